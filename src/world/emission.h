@@ -1,0 +1,30 @@
+// Emission of new grains from the spouts, and the upkeep of the particle table.
+#pragma once
+
+#include <cstdint>
+
+#include "storage/options.h"
+#include "world/random.h"
+#include "world/world.h"
+
+namespace grainbox {
+
+// Every cell of every spout, stream by stream and left to right, draws a coin; on 1, with the
+// cell and the one below it empty, it emits a grain into the next slot (compacting a full table
+// first); otherwise the cell is cleared, whatever it holds.
+void AddParticles(World& world, const Options& options, Random& random);
+
+// Packs the live records into slots 1 ... k in their order and rewrites each one's cell.
+void CompactParticles(World& world);
+
+// Every particle cell is cleared and its record killed; ParticleCount becomes 0.
+void RemoveAllParticles(World& world, const Options& options);
+
+// Empty stream and barrier tables, a zeroed particle table of capacity "PMax", every cell empty
+// on the background. Leaves ParticleCount as it is (its callers have set it to 0).
+void ClearPlayfield(World& world, const Options& options);
+
+// Slots 0 ... capacity (below 0 taken as 0), keeping the records that remain.
+void ResizeParticleTable(World& world, int32_t capacity);
+
+}  // namespace grainbox

@@ -1,0 +1,36 @@
+// The game cycle: one timer tick, restarting the game, and the clock readings the caption shows.
+#pragma once
+
+#include <cstdint>
+
+#include "storage/options.h"
+#include "world/host.h"
+#include "world/random.h"
+#include "world/world.h"
+
+namespace grainbox {
+
+// Readings of the host's high-resolution counter.
+struct GameClock {
+  int64_t CounterFrequency = 1;
+  int64_t GameStart = 0;
+  int64_t CycleStart = 0;
+  int64_t CycleEnd = 0;
+};
+
+// While "PlayGame" is set, "GameSpeed" cycles of MoveParticles then AddParticles, each timed and
+// followed by a caption update; then, running or paused, one frame. A speed of 0 or less runs no
+// cycle.
+void RunTimerTick(World& world, const Options& options, Random& random, GameClock& clock,
+                  Host& host);
+
+// The world steps of a restart: a cleared playfield, the clock started again, and unless
+// "StartEmpty" the default barriers and streams, painted. The running flag, the speed,
+// SideDirection and the generator are left as they are.
+void RestartGame(World& world, const Options& options, GameClock& clock, Host& host);
+
+// A fresh world's content: ClearPlayfield and, unless "StartEmpty", the default barriers and
+// streams, painted. Shared by the first start and the restart.
+void BuildFreshPlayfield(World& world, const Options& options, ClientExtent extent);
+
+}  // namespace grainbox
