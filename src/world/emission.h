@@ -24,7 +24,8 @@ void RemoveAllParticles(World& world, const Options& options);
 // on the background. Leaves ParticleCount as it is (its callers have set it to 0).
 void ClearPlayfield(World& world, const Options& options);
 
-// Slots 0 ... capacity (below 0 taken as 0), keeping the records that remain.
-void ResizeParticleTable(World& world, int32_t capacity);
+// Slots 0 ... capacity, keeping the records that remain; ParticleCount is lowered to the
+// capacity. A capacity below 0 is taken as 0, one above CapacityCeiling as the ceiling.
+void ResizeParticleTable(World& world, const Options& options, int32_t capacity);
 
 }  // namespace grainbox

@@ -2,6 +2,7 @@
 #include "world/particle_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace grainbox {
@@ -12,6 +13,12 @@ std::size_t SlotCount(int32_t capacity) {
 }
 
 }  // namespace
+
+int32_t CapacityCeiling(int32_t width, int32_t height) {
+  constexpr int64_t kDefault = 1000000;
+  const int64_t cells = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0);
+  return static_cast<int32_t>(std::min<int64_t>(std::max(kDefault, 2 * cells), INT32_MAX));
+}
 
 ParticleTable::ParticleTable(int32_t capacity)
     : hot_(SlotCount(capacity)), cold_(SlotCount(capacity)) {

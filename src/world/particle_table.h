@@ -32,6 +32,12 @@ static_assert(sizeof(ParticleCold) == 44);
 // Here the exchange swaps the hot parts only; the cold index goes along, so each slot still reads
 // out as exactly the 56 bytes it would hold as one record. Cold indices always form a
 // permutation of the slots, so no two slots share cold words.
+// The largest capacity the program accepts from a setting, a game file or the user, for a W x H
+// playfield: twice the number of cells (each live grain needs a cell; dead records between
+// compactions may come on top), but never less than the default of 1,000,000. Bounds what a
+// hand-edited number can make the program allocate.
+int32_t CapacityCeiling(int32_t width, int32_t height);
+
 class ParticleTable {
  public:
   // Slots 0 ... capacity, all zero; a capacity below 0 is taken as 0 (slot 0 always exists).

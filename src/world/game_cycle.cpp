@@ -1,0 +1,45 @@
+// The timer tick and the restart.
+#include "world/game_cycle.h"
+
+#include "world/barriers.h"
+#include "world/emission.h"
+#include "world/motion.h"
+#include "world/streams.h"
+
+namespace grainbox {
+
+void RunTimerTick(World& world, const Options& options, Random& random, GameClock& clock,
+                  Host& host) {
+  if (options.PlayGame != 0) {
+    const int32_t cycles = options.GameSpeed;
+    for (int32_t n = 0; n < cycles; ++n) {
+      clock.CycleStart = host.ReadCounter();
+      MoveParticles(world, options, random, host.Extent());
+      AddParticles(world, options, random);
+      clock.CycleEnd = host.ReadCounter();
+      host.UpdateCaption();
+    }
+  }
+  host.PresentFrame();
+}
+
+void BuildFreshPlayfield(World& world, const Options& options, ClientExtent extent) {
+  ClearPlayfield(world, options);
+  if (options.StartEmpty != 0) return;
+  AddDefaultBarriers(world, extent);
+  AddDefaultStreams(world, extent);
+  PaintBarrierTable(world, options);
+}
+
+void RestartGame(World& world, const Options& options, GameClock& clock, Host& host) {
+  world.ParticleCount = 0;
+  ClearPlayfield(world, options);
+  clock.GameStart = host.ReadCounter();
+  if (options.StartEmpty != 0) return;
+  const ClientExtent extent = host.Extent();
+  AddDefaultBarriers(world, extent);
+  AddDefaultStreams(world, extent);
+  PaintBarrierTable(world, options);
+}
+
+}  // namespace grainbox
