@@ -1,0 +1,169 @@
+// Reading, editing and writing INI files line by line.
+#include "storage/ini_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include "storage/file_io.h"
+
+namespace grainbox {
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The name of a section line "[name]" (blanks inside the brackets removed), or nothing.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
+struct KeyLine {
+  std::string_view key;
+  std::string_view value;
+};
+
+// A line "key=value" outside a comment, split at its first '='.
+std::optional<KeyLine> SplitKeyLine(std::string_view line) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return std::nullopt;
+  const std::size_t equals = trimmed.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return KeyLine{Trim(trimmed.substr(0, equals)), trimmed.substr(equals + 1)};
+}
+
+// At most `limit` characters of UTF-8 text, never ending inside a character.
+std::string_view CutCharacters(std::string_view text, std::size_t limit) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    if (startsCharacter && count++ == limit) return text.substr(0, i);
+  }
+  return text;
+}
+
+}  // namespace
+
+IniFile IniFile::Load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return IniFile();
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Parse(text);
+}
+
+IniFile IniFile::Parse(std::string_view text) {
+  IniFile file;
+  bool sawEnding = false;
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    Line line;
+    if (newline == std::string_view::npos) {
+      line.text = std::string(text);
+      text = {};
+    } else {
+      const bool crlf = newline > 0 && text[newline - 1] == '\r';
+      line.text = std::string(text.substr(0, crlf ? newline - 1 : newline));
+      line.end = crlf ? "\r\n" : "\n";
+      text.remove_prefix(newline + 1);
+      if (!sawEnding) file.newline_ = line.end;
+      sawEnding = true;
+    }
+    file.lines_.push_back(std::move(line));
+  }
+  return file;
+}
+
+std::size_t IniFile::FindSection(std::string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const auto name = SectionName(lines_[i].text);
+    if (name && SameName(*name, section)) return i;
+  }
+  return lines_.size();
+}
+
+std::size_t IniFile::SectionEnd(std::size_t header) const {
+  std::size_t i = header + 1;
+  while (i < lines_.size() && !SectionName(lines_[i].text)) ++i;
+  return i;
+}
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  const std::size_t header = FindSection(section);
+  if (header == lines_.size()) return std::nullopt;
+  const std::size_t end = SectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    const auto line = SplitKeyLine(lines_[i].text);
+    if (!line || !SameName(line->key, key)) continue;
+    std::string_view value = Trim(line->value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    return std::string(CutCharacters(value, kMaxValueLength));
+  }
+  return std::nullopt;
+}
+
+void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+  value = value.substr(0, value.find_first_of("\r\n"));
+  std::string text = std::string(key) + "=" + std::string(value);
+
+  const std::size_t header = FindSection(section);
+  if (header == lines_.size()) {
+    // A missing last line ending is given before anything is appended after that line.
+    if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = newline_;
+    if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back({"", newline_});
+    lines_.push_back({"[" + std::string(section) + "]", newline_});
+    lines_.push_back({std::move(text), newline_});
+    return;
+  }
+
+  const std::size_t end = SectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    const auto line = SplitKeyLine(lines_[i].text);
+    if (line && SameName(line->key, key)) {
+      lines_[i].text = std::move(text);
+      return;
+    }
+  }
+  std::size_t at = end;
+  while (at > header + 1 && Trim(lines_[at - 1].text).empty()) --at;
+  if (lines_[at - 1].end.empty()) lines_[at - 1].end = newline_;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), newline_});
+}
+
+std::string IniFile::Text() const {
+  std::string text;
+  for (const Line& line : lines_) {
+    text += line.text;
+    text += line.end;
+  }
+  return text;
+}
+
+bool IniFile::Save(const std::filesystem::path& path) const {
+  const std::string text = Text();
+  return WriteFileSafely(path,
+                         [&](ByteSink& sink) { return sink.Write(text.data(), text.size()); });
+}
+
+}  // namespace grainbox

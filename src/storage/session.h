@@ -1,0 +1,56 @@
+// The session file that carries the running game from one run to the next, and the games folder
+// that the games menu lists. Both live below a base folder: the executable's folder in the
+// program, a scratch folder in tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "storage/game_file.h"
+#include "storage/options.h"
+#include "world/world.h"
+
+namespace grainbox {
+
+// base/files/session.gam
+std::filesystem::path SessionPath(const std::filesystem::path& base);
+// Where a session file that could not be loaded is kept: base/files/session.gam.bad
+std::filesystem::path DamagedSessionPath(const std::filesystem::path& base);
+// base/games
+std::filesystem::path GamesFolder(const std::filesystem::path& base);
+
+// The names, without extension, of the files base/games/*.gam (the extension in any case), in
+// the order in which the folder lists them; empty when there is none or no folder.
+std::vector<std::string> ListGames(const std::filesystem::path& base);
+// The file of a listed name: base/games/<name>.gam
+std::filesystem::path ListedGamePath(const std::filesystem::path& base, const std::string& name);
+
+enum class SessionStart {
+  Restored,  // the session file was loaded
+  Fresh,     // there was no session file: a fresh playfield
+  Damaged,   // the session file could not be loaded: a fresh playfield, the file kept aside
+};
+
+struct RestoreResult {
+  SessionStart start = SessionStart::Fresh;
+  std::string reason;        // for Damaged: why the file did not load
+  bool keptDamaged = false;  // for Damaged: the file now is DamagedSessionPath
+};
+
+// At start: loads the session file if there is one (its capacity then replaces "PMax");
+// otherwise, or when it does not load, builds the fresh playfield (ParticleCount 0, then
+// BuildFreshPlayfield). A session file that does not load is renamed to DamagedSessionPath,
+// replacing an older one there, so the next save cannot overwrite what the user had.
+RestoreResult RestoreSession(const std::filesystem::path& base, World& world, Options& options,
+                             ClientExtent extent);
+
+// At exit: with "AutoSave" set, saves the world as the session file, which the new file replaces
+// only once it is complete; with "AutoSave" at 0, deletes the session file so that the next
+// start is fresh. False when the save or the delete failed.
+bool SaveSession(const std::filesystem::path& base, const World& world, const Options& options);
+
+// Deletes the session file, as a restart does; false when it exists and could not be deleted.
+bool DeleteSession(const std::filesystem::path& base);
+
+}  // namespace grainbox
