@@ -1,0 +1,219 @@
+// Emission from the spouts and the particle table's upkeep.
+#include "world/emission.h"
+
+#include <gtest/gtest.h>
+
+#include "world/motion.h"
+#include "world_builder.h"
+
+namespace grainbox {
+namespace {
+
+using testing::Picture;
+using testing::WorldFromPicture;
+
+Stream MakeStream(int32_t x1, int32_t x2, int32_t y, int32_t colour, int32_t kind = KindWater) {
+  Stream stream;
+  stream.x1 = x1;
+  stream.x2 = x2;
+  stream.y = y;
+  stream.colour = colour;
+  stream.kind = kind;
+  return stream;
+}
+
+class EmissionTest : public ::testing::Test {
+ protected:
+  Options options;
+  Random random{11};
+};
+
+TEST_F(EmissionTest, EmptySpoutCellEmitsAboutEveryOtherCycle) {
+  World world = testing::EmptyWorld(1, 3, 100000, options);
+  world.StreamTable.push_back(MakeStream(0, 0, 0, 0x0000FF));
+  int emitted = 0;
+  const int cycles = 4000;
+  for (int i = 0; i < cycles; ++i) {
+    const int32_t before = world.ParticleCount;
+    AddParticles(world, options, random);
+    emitted += world.ParticleCount - before;
+    // Take the grain away again so that the spout cell is free for the next cycle.
+    RemoveAllParticles(world, options);
+    world.ParticleCount = 0;
+  }
+  EXPECT_NEAR(emitted, cycles / 2, cycles / 20);
+}
+
+TEST_F(EmissionTest, SpoutOverAnOccupiedCellNeverEmitsAndKeepsItsCellClear) {
+  World world = WorldFromPicture({"#..", "1.."}, 10, options);
+  world.StreamTable.push_back(MakeStream(0, 0, 0, 0x0000FF));
+  for (int i = 0; i < 20; ++i) AddParticles(world, options, random);
+  EXPECT_EQ(world.ParticleCount, 1);
+  EXPECT_EQ(world.CellAt(0, 0), CellEmpty);
+  EXPECT_EQ(world.PixelAt(0, 0), uint32_t(options.BGRBGColor));
+}
+
+TEST_F(EmissionTest, GrainsOfOneCycleTakeSlotsStreamByStreamLeftToRight) {
+  World world = testing::EmptyWorld(12, 4, 100, options);
+  world.StreamTable.push_back(MakeStream(6, 9, 1, 0x000001, KindOil));
+  world.StreamTable.push_back(MakeStream(0, 3, 1, 0x000002, KindSeed));
+  for (int i = 0; i < 30 && world.ParticleCount < 2; ++i) AddParticles(world, options, random);
+  int32_t previousStream = 0;
+  int32_t previousX = -1;
+  for (int32_t slot = 1; slot <= world.ParticleCount; ++slot) {
+    const Particle p = world.ParticleTable.Read(slot);
+    const int32_t stream = p.kind == KindOil ? 1 : 2;
+    EXPECT_EQ(p.colour, stream);
+    EXPECT_EQ(p.y, 1);
+    EXPECT_EQ(world.CellAt(p.x, p.y), slot);
+    EXPECT_TRUE(stream > previousStream || p.x > previousX);
+    previousStream = stream;
+    previousX = p.x;
+  }
+}
+
+TEST_F(EmissionTest, SpoutAcrossABarrierErasesItsRowAtTheFirstCycle) {
+  World world = WorldFromPicture({"....", "####", "...."}, 10, options);
+  world.StreamTable.push_back(MakeStream(0, 3, 1, 0x0000FF));
+  AddParticles(world, options, random);
+  EXPECT_EQ(Picture(world), "....\n....\n....\n");
+}
+
+TEST_F(EmissionTest, LaterOverlappingSpoutClearsWhatTheEarlierEmittedLeavingLiveRecords) {
+  World world = testing::EmptyWorld(4, 3, 100, options);
+  world.StreamTable.push_back(MakeStream(0, 3, 0, 0x000001));
+  world.StreamTable.push_back(MakeStream(0, 3, 0, 0x000002));
+  for (int i = 0; i < 5; ++i) AddParticles(world, options, random);
+  ASSERT_GT(world.ParticleCount, 0);
+  for (int32_t slot = 1; slot <= world.ParticleCount; ++slot) {
+    const Particle p = world.ParticleTable.Read(slot);
+    EXPECT_NE(p.x, kDeadX);
+    // A grain of the first stream lost its cell to the second one at once.
+    if (p.colour == 1) {
+      EXPECT_NE(world.CellAt(p.x, p.y), slot);
+    }
+  }
+}
+
+TEST_F(EmissionTest, OffGridSpoutCellsNeverEmitAndTakeNoWrites) {
+  World world = testing::EmptyWorld(3, 3, 100, options);
+  world.StreamTable.push_back(MakeStream(-5, 10, -1, 0x1));
+  world.StreamTable.push_back(MakeStream(INT32_MIN, INT32_MAX, 2, 0x2));  // row H - 1
+  world.StreamTable.push_back(MakeStream(2, 1, 0, 0x3));                  // x1 > x2
+  for (int i = 0; i < 10; ++i) AddParticles(world, options, random);
+  EXPECT_EQ(world.ParticleCount, 0);
+  EXPECT_EQ(Picture(world), "...\n...\n...\n");
+}
+
+TEST_F(EmissionTest, FullTableCompactsBeforeTheAppendAndTheNewGrainTakesTheLastSlot) {
+  World world = WorldFromPicture({"1.2.3", ".....", "....."}, 3, options);
+  world.ParticleTable.Kill(2);
+  world.ClearCell(2, 0, 0);
+  world.StreamTable.push_back(MakeStream(3, 3, 1, 0x0000FF));
+  for (int i = 0; i < 60 && world.CellAt(3, 1) == CellEmpty; ++i) AddParticles(world, options, random);
+  EXPECT_EQ(world.ParticleCount, 3);
+  EXPECT_EQ(world.ParticleTable.Read(1).x, 0);
+  EXPECT_EQ(world.ParticleTable.Read(2).x, 4);
+  EXPECT_EQ(world.ParticleTable.Read(3).x, 3);
+  EXPECT_EQ(world.CellAt(4, 0), 2);
+  EXPECT_EQ(world.CellAt(3, 1), 3);
+}
+
+TEST_F(EmissionTest, FullTableOfLiveGrainsSkipsTheGrain) {
+  World world = WorldFromPicture({"12...", ".....", "....."}, 2, options);
+  world.StreamTable.push_back(MakeStream(3, 3, 1, 0x0000FF));
+  for (int i = 0; i < 20; ++i) AddParticles(world, options, random);
+  EXPECT_EQ(world.ParticleCount, 2);
+  EXPECT_EQ(world.CellAt(3, 1), CellEmpty);
+  EXPECT_EQ(world.ParticleTable.Capacity(), 2);
+}
+
+TEST_F(EmissionTest, CompactionKeepsOrderAndRestoresTradedColours) {
+  World world = WorldFromPicture({"1234"}, 10, options);
+  // Colours traded by a mixing exchange: each cell shows its neighbour's colour.
+  world.SetPixel(0, 0, 0xAAAAAA);
+  world.SetPixel(1, 0, 0xBBBBBB);
+  world.ParticleTable.Kill(2);
+  world.ClearCell(1, 0, 0);
+  CompactParticles(world);
+  EXPECT_EQ(world.ParticleCount, 3);
+  EXPECT_EQ(world.ParticleTable.Read(1).x, 0);
+  EXPECT_EQ(world.ParticleTable.Read(2).x, 2);
+  EXPECT_EQ(world.ParticleTable.Read(3).x, 3);
+  EXPECT_EQ(world.CellAt(2, 0), 2);
+  EXPECT_EQ(world.CellAt(3, 0), 3);
+  EXPECT_EQ(world.PixelAt(0, 0), testing::kGrainColour + 1);
+  // Slots above the new count keep what they held.
+  EXPECT_EQ(world.ParticleTable.Read(4).x, 3);
+}
+
+TEST_F(EmissionTest, CompactionEdgeCases) {
+  World full = WorldFromPicture({"123"}, 10, options);
+  CompactParticles(full);
+  EXPECT_EQ(full.ParticleCount, 3);
+  EXPECT_EQ(full.CellAt(2, 0), 3);
+  World none = WorldFromPicture({"123"}, 10, options);
+  for (int32_t slot = 1; slot <= 3; ++slot) none.ParticleTable.Kill(slot);
+  CompactParticles(none);
+  EXPECT_EQ(none.ParticleCount, 0);
+}
+
+TEST_F(EmissionTest, RemoveAllParticlesKeepsBarriersAndImports) {
+  World world = WorldFromPicture({"1#i2", "3...", "...."}, 10, options);
+  RemoveAllParticles(world, options);
+  EXPECT_EQ(world.ParticleCount, 0);
+  EXPECT_EQ(Picture(world), ".#i.\n....\n....\n");
+  for (int32_t slot = 1; slot <= 3; ++slot) EXPECT_FALSE(world.ParticleTable.IsLive(slot));
+  world.StreamTable.push_back(MakeStream(1, 1, 1, 0x0000FF));
+  for (int i = 0; i < 60 && world.ParticleCount == 0; ++i) AddParticles(world, options, random);
+  EXPECT_EQ(world.CellAt(1, 1), 1);
+}
+
+TEST_F(EmissionTest, ClearPlayfieldGivesEmptyTablesAndTheCapacityOfPMax) {
+  World world = WorldFromPicture({"1#", "i."}, 10, options);
+  world.StreamTable.push_back(MakeStream(0, 1, 0, 1));
+  world.BarrierTable.push_back(BarrierRect{});
+  options.PMax = 77;
+  options.BGRBGColor = 0x101010;
+  ClearPlayfield(world, options);
+  EXPECT_EQ(world.StreamTable.size(), 1u);
+  EXPECT_EQ(world.BarrierTable.size(), 1u);
+  EXPECT_EQ(world.ParticleTable.Capacity(), 77);
+  EXPECT_EQ(world.ParticleTable.Read(1), Particle{});
+  EXPECT_EQ(world.ParticleCount, 1);  // left for the callers to reset
+  EXPECT_EQ(Picture(world), "..\n..\n");
+  EXPECT_EQ(world.PixelAt(1, 1), 0x101010u);
+}
+
+TEST_F(EmissionTest, CapacitiesOutsideTheAcceptedRangeAreBounded) {
+  World world = testing::EmptyWorld(4, 4, 10, options);
+  options.PMax = -5;
+  ClearPlayfield(world, options);
+  EXPECT_EQ(world.ParticleTable.Capacity(), 0);
+  options.PMax = INT32_MAX;
+  ClearPlayfield(world, options);
+  EXPECT_EQ(world.ParticleTable.Capacity(), CapacityCeiling(4, 4));
+  ResizeParticleTable(world, options, -1);
+  EXPECT_EQ(world.ParticleTable.Capacity(), 0);
+}
+
+TEST_F(EmissionTest, ResizingKeepsRecordsAndLowersTheCount) {
+  World world = WorldFromPicture({"12345"}, 10, options);
+  ResizeParticleTable(world, options, 3);
+  EXPECT_EQ(world.ParticleTable.Capacity(), 3);
+  EXPECT_EQ(world.ParticleCount, 3);
+  EXPECT_EQ(world.ParticleTable.Read(2).x, 1);
+  // Cells of the cut-off grains name no record: they block and are not killed.
+  EXPECT_EQ(world.CellAt(4, 0), 5);
+  world.KillOccupant(4, 0);
+  ResizeParticleTable(world, options, 6);
+  EXPECT_EQ(world.ParticleTable.Read(3).x, 2);
+  EXPECT_EQ(world.ParticleTable.Read(5), Particle{});
+  // Slots 4 and 5 exist again, zeroed: the cells that named them are cleared rather than left
+  // naming records that are not their grains.
+  EXPECT_EQ(world.CellAt(3, 0), CellEmpty);
+  EXPECT_EQ(world.CellAt(4, 0), CellEmpty);
+}
+
+}  // namespace
+}  // namespace grainbox
