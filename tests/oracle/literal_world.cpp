@@ -68,8 +68,8 @@ void LiteralMoveParticles(LiteralWorld& w, const Options& options, Random& rando
   const uint32_t background = static_cast<uint32_t>(options.BGRBGColor);
   const int32_t capacity = w.Capacity();
   // 1. The visible extent, read once per step. A minimised window has a 0 x 0 client area.
-  const int32_t wc = extent.width;
-  const int32_t hc = extent.height;
+  const int32_t wc = extent.minimized ? 0 : extent.width;
+  const int32_t hc = extent.minimized ? 0 : extent.height;
   // 2. The first step of a run uses d = -1: SideDirection starts at +1 and is negated here.
   w.SideDirection = -w.SideDirection;
   const int32_t d = w.SideDirection;

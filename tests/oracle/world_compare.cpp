@@ -114,18 +114,14 @@ LiteralWorld ToLiteral(const World& world) {
     for (int32_t x = 0; x < world.Width(); ++x) {
       const int32_t n = world.CellAt(x, y);
       if (n < 1 || n > capacity) continue;
-      const std::string where = "cell (" + std::to_string(x) + ", " + std::to_string(y) +
-                                ") names slot " + std::to_string(n);
-      if (n > world.ParticleCount) {
-        return ::testing::AssertionFailure()
-               << where << ", above ParticleCount " << world.ParticleCount;
-      }
       const Particle record = world.ParticleTable.Read(n);
-      if (record.x == kDeadX) return ::testing::AssertionFailure() << where << ", a dead record";
-      if (record.x != x || record.y != y) {
-        return ::testing::AssertionFailure()
-               << where << ", whose record lies at (" << record.x << ", " << record.y << ")";
-      }
+      if (n <= world.ParticleCount && record.x == x && record.y == y) continue;
+      ::testing::AssertionResult failure = ::testing::AssertionFailure();
+      failure << "cell (" << x << ", " << y << ") names slot " << n;
+      if (n > world.ParticleCount)
+        return failure << ", above ParticleCount " << world.ParticleCount;
+      if (record.x == kDeadX) return failure << ", a dead record";
+      return failure << ", whose record lies at (" << record.x << ", " << record.y << ")";
     }
   }
   return ::testing::AssertionSuccess();

@@ -1,0 +1,375 @@
+// The simulation core's hot passes on a full-size playfield, each motion scenario measured by the
+// core and by the literal step in the same run, so that every figure can be read as a ratio.
+//
+// Every benchmark reports the slots (or cells) it visits as items; "per_slot" is the time per
+// visited slot. A scenario is built once, by the core, and the literal step starts from the same
+// state converted record for record, so both see identical worlds and identical draws.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "oracle/literal_world.h"
+#include "oracle/world_compare.h"
+#include "world/emission.h"
+#include "world/motion.h"
+#include "world/random.h"
+#include "world/world.h"
+
+namespace grainbox {
+namespace {
+
+using testing::LiteralWorld;
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kCapacity = 1000000;
+// 520 full rows: 998,400 grains.
+constexpr int32_t kPileRows = 520;
+// The whole grid is visible and the floor falls on the barrier row at the bottom (row H - 1), so
+// that grains come to rest on barrier cells instead of leaving.
+constexpr ClientExtent kExtent{kWidth, kHeight + PlayfieldTop, false};
+constexpr int32_t kBarrierRow = kHeight - 1;
+constexpr uint64_t kSeed = 20261221;
+constexpr uint32_t kBarrierPixel = 0x808080;
+
+enum class Scenario { FreeFall, PileNoMixing, PileMixing, PileAged, MostlyDead };
+
+// One scenario's starting state, held by the core and as literal records.
+struct Snapshot {
+  Scenario scenario;
+  World core{0, 0, 0};
+  LiteralWorld literal;
+  Options options;
+  // A measured step changes the state; it is put back (untimed) after this many steps, so that
+  // every figure belongs to the scenario named and not to whatever the steps turned it into.
+  int restoreEvery = 1;
+  bool identical = false;  // the literal copy reads back as the core's state, byte for byte
+};
+
+uint32_t GrainColour(int32_t slot) {
+  constexpr uint32_t kColours[4] = {0xC2B280, 0x3B3131, 0x1E90FF, 0x6B8E23};
+  return kColours[slot % 4];
+}
+
+World EmptyPlayfield(const Options& options) {
+  World world(kWidth, kHeight, kCapacity);
+  ClearPlayfield(world, options);
+  for (int32_t x = 0; x < kWidth; ++x) {
+    world.SetCell(x, kBarrierRow, CellBarrier);
+    world.SetPixel(x, kBarrierRow, kBarrierPixel);
+  }
+  return world;
+}
+
+void PlaceGrain(World& world, int32_t slot, int32_t x, int32_t y) {
+  world.ParticleTable.Emit(slot, x, y, static_cast<int32_t>(GrainColour(slot)), slot % 4);
+  world.SetCell(x, y, slot);
+  world.SetPixel(x, y, GrainColour(slot));
+}
+
+// Full rows from `bottom` upwards, numbered as spouts number them: lower rows in lower slots,
+// each row left to right. Rows wall to wall cannot slide, so with no empty cell below, a pile
+// built this way is settled.
+void FillRows(World& world, int32_t bottom, int32_t rows) {
+  int32_t slot = world.ParticleCount;
+  for (int32_t y = bottom; y > bottom - rows; --y) {
+    for (int32_t x = 0; x < kWidth; ++x) PlaceGrain(world, ++slot, x, y);
+  }
+  world.ParticleCount = slot;
+}
+
+std::unique_ptr<Snapshot> Build(Scenario scenario) {
+  auto snapshot = std::make_unique<Snapshot>();
+  snapshot->scenario = scenario;
+  Options& options = snapshot->options;
+  options.AllowMixing = scenario == Scenario::PileMixing || scenario == Scenario::PileAged;
+  World world = EmptyPlayfield(options);
+  switch (scenario) {
+    case Scenario::FreeFall:
+      // A block hanging from the top: every grain has the cell below it free by the time it is
+      // visited. It lands after some 560 steps, so it is put back long before that.
+      FillRows(world, kPileRows - 1, kPileRows);
+      snapshot->restoreEvery = 400;
+      break;
+    case Scenario::PileNoMixing:
+      FillRows(world, kBarrierRow - 1, kPileRows);
+      snapshot->restoreEvery = 1 << 30;  // nothing moves
+      break;
+    case Scenario::PileMixing:
+      FillRows(world, kBarrierRow - 1, kPileRows);
+      snapshot->restoreEvery = 1;  // every step mixes the pile a little more
+      break;
+    case Scenario::PileAged: {
+      // The same pile after 200 mixing steps: slot order no longer follows position.
+      FillRows(world, kBarrierRow - 1, kPileRows);
+      Random random(kSeed ^ 0xA6ED);
+      for (int step = 0; step < 200; ++step) MoveParticles(world, options, random, kExtent);
+      snapshot->restoreEvery = 10;  // ten more steps leave it as aged as it was
+      break;
+    }
+    case Scenario::MostlyDead: {
+      // 1,000,000 slots of which 9 in 10 are dead, spread at random; the live tenth is a settled
+      // pile of 52 rows, numbered bottom row first like the others. Mixing is off so that the
+      // figure is the cost of passing over dead slots.
+      constexpr int32_t kLiveRows = 52;
+      const int32_t live = kLiveRows * kWidth;
+      std::mt19937_64 engine(kSeed);
+      int32_t placed = 0;
+      int32_t slot = 0;
+      for (; slot < kCapacity && placed < live; ++slot) {
+        const bool isLive = static_cast<int64_t>(engine() % (kCapacity - slot)) < live - placed;
+        if (!isLive) {
+          world.ParticleTable.Emit(slot + 1, kDeadX, static_cast<int32_t>(engine() % kHeight), 0,
+                                   0);
+          continue;
+        }
+        const int32_t x = placed % kWidth;
+        const int32_t y = kBarrierRow - 1 - placed / kWidth;
+        PlaceGrain(world, slot + 1, x, y);
+        ++placed;
+      }
+      for (; slot < kCapacity; ++slot) world.ParticleTable.Emit(slot + 1, kDeadX, 0, 0, 0);
+      world.ParticleCount = kCapacity;
+      snapshot->restoreEvery = 1 << 30;  // nothing moves
+      break;
+    }
+  }
+  snapshot->literal = testing::ToLiteral(world);
+  snapshot->core = std::move(world);
+  snapshot->identical = static_cast<bool>(testing::SameWorld(snapshot->core, snapshot->literal));
+  return snapshot;
+}
+
+// Scenarios are large (a core and a literal copy of a 1,000,000-grain world each), so only the
+// one in use is kept; the core and literal runs of a scenario are registered next to each other.
+const Snapshot& SnapshotOf(Scenario scenario) {
+  static std::unique_ptr<Snapshot> current;
+  if (!current || current->scenario != scenario) {
+    current.reset();
+    current = Build(scenario);
+  }
+  return *current;
+}
+
+void Move(World& world, const Options& options, Random& random) {
+  MoveParticles(world, options, random, kExtent);
+}
+void Move(LiteralWorld& world, const Options& options, Random& random) {
+  testing::LiteralMoveParticles(world, options, random, kExtent);
+}
+
+void ReportSlots(benchmark::State& state, int64_t slots) {
+  state.SetItemsProcessed(slots);
+  state.counters["per_slot"] = benchmark::Counter(
+      static_cast<double>(slots), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <typename WorldType>
+void BM_Move(benchmark::State& state, Scenario scenario, WorldType Snapshot::*which) {
+  const Snapshot& snapshot = SnapshotOf(scenario);
+  if (!snapshot.identical) {
+    state.SkipWithError("the core and the literal world differ at the start");
+    return;
+  }
+  WorldType world = snapshot.*which;
+  Random random(kSeed);
+  int sinceRestore = 0;
+  int64_t slots = 0;
+  for (auto _ : state) {
+    if (sinceRestore == snapshot.restoreEvery) {
+      state.PauseTiming();
+      world = snapshot.*which;
+      random.Seed(kSeed);
+      sinceRestore = 0;
+      state.ResumeTiming();
+    }
+    slots += world.ParticleCount;
+    Move(world, snapshot.options, random);
+    ++sinceRestore;
+  }
+  ReportSlots(state, slots);
+}
+
+// Bench registration by hand, so that the names read "MoveParticles/PileAged" and
+// "LiteralMoveParticles/PileAged".
+const bool kMotionRegistered = [] {
+  const std::pair<const char*, Scenario> scenarios[] = {
+      {"FreeFall", Scenario::FreeFall},     {"PileNoMixing", Scenario::PileNoMixing},
+      {"PileMixing", Scenario::PileMixing}, {"PileAged", Scenario::PileAged},
+      {"MostlyDead", Scenario::MostlyDead},
+  };
+  for (const auto& [name, scenario] : scenarios) {
+    benchmark::RegisterBenchmark(("MoveParticles/" + std::string(name)).c_str(), BM_Move<World>,
+                                 scenario, &Snapshot::core)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("LiteralMoveParticles/" + std::string(name)).c_str(),
+                                 BM_Move<LiteralWorld>, scenario, &Snapshot::literal)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+// ---- Emission and table upkeep ----
+
+// 1,000 spouts of 7 cells (the width CreateSpout gives them), 100 to a row on ten rows, over an
+// empty playfield.
+World ManySpoutsWorld(const Options& options) {
+  World world = EmptyPlayfield(options);
+  for (int32_t row = 0; row < 10; ++row) {
+    for (int32_t column = 0; column < 100; ++column) {
+      Stream stream;
+      stream.x1 = column * 19;
+      stream.x2 = stream.x1 + 6;
+      stream.y = row * 100;
+      stream.colour = static_cast<int32_t>(GrainColour(column));
+      stream.kind = column % 4;
+      world.StreamTable.push_back(stream);
+    }
+  }
+  return world;
+}
+
+int64_t SpoutCells(const World& world) {
+  int64_t cells = 0;
+  for (std::size_t s = 1; s < world.StreamTable.size(); ++s) {
+    cells += world.StreamTable[s].x2 - world.StreamTable[s].x1 + 1;
+  }
+  return cells;
+}
+
+// Without motion a spout cell alternates between emitting and clearing the grain it emitted, so
+// the table fills by about a quarter grain per cell and cycle; it is emptied again long before
+// it is full, so that the figure holds no compaction.
+template <bool kLiteral>
+void BM_AddParticles(benchmark::State& state) {
+  const Options options;
+  const World start = ManySpoutsWorld(options);
+  const LiteralWorld literalStart = testing::ToLiteral(start);
+  World world = start;
+  LiteralWorld literal = literalStart;
+  Random random(kSeed);
+  const int64_t cellsPerPass = SpoutCells(start);
+  int sinceRestore = 0;
+  for (auto _ : state) {
+    if (sinceRestore == 200) {
+      state.PauseTiming();
+      if constexpr (kLiteral) {
+        literal = literalStart;
+      } else {
+        world = start;
+      }
+      sinceRestore = 0;
+      state.ResumeTiming();
+    }
+    if constexpr (kLiteral) {
+      testing::LiteralAddParticles(literal, options, random);
+    } else {
+      AddParticles(world, options, random);
+    }
+    ++sinceRestore;
+  }
+  ReportSlots(state, cellsPerPass * state.iterations());
+}
+BENCHMARK(BM_AddParticles<false>)->Name("AddParticles/ManySpouts")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddParticles<true>)
+    ->Name("LiteralAddParticles/ManySpouts")
+    ->Unit(benchmark::kMicrosecond);
+
+// The settled pile with every grain dead at random with chance 1 in 2 (its cell cleared, as a
+// grain that leaves or is erased leaves it), 998,400 slots in use.
+World HalfDeadPile(const Options& options) {
+  World world = EmptyPlayfield(options);
+  FillRows(world, kBarrierRow - 1, kPileRows);
+  std::mt19937_64 engine(kSeed);
+  for (int32_t slot = 1; slot <= world.ParticleCount; ++slot) {
+    if (engine() & 1) continue;
+    const Particle record = world.ParticleTable.Read(slot);
+    world.ClearCell(record.x, record.y, static_cast<uint32_t>(options.BGRBGColor));
+    world.ParticleTable.Kill(slot);
+  }
+  return world;
+}
+
+template <bool kLiteral>
+void BM_CompactParticles(benchmark::State& state) {
+  const Options options;
+  const World start = HalfDeadPile(options);
+  const LiteralWorld literalStart = testing::ToLiteral(start);
+  World world = start;
+  LiteralWorld literal = literalStart;
+  int64_t slots = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if constexpr (kLiteral) {
+      literal = literalStart;
+    } else {
+      world = start;
+    }
+    state.ResumeTiming();
+    slots += start.ParticleCount;
+    if constexpr (kLiteral) {
+      testing::LiteralCompactParticles(literal);
+    } else {
+      CompactParticles(world);
+    }
+  }
+  ReportSlots(state, slots);
+}
+BENCHMARK(BM_CompactParticles<false>)
+    ->Name("CompactParticles/HalfDead")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactParticles<true>)
+    ->Name("LiteralCompactParticles/HalfDead")
+    ->Unit(benchmark::kMillisecond);
+
+// Every cell of the grid is visited; the pile's 998,400 grains are removed.
+void BM_RemoveAllParticles(benchmark::State& state) {
+  const Options options;
+  World start = EmptyPlayfield(options);
+  FillRows(start, kBarrierRow - 1, kPileRows);
+  World world = start;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world = start;
+    state.ResumeTiming();
+    RemoveAllParticles(world, options);
+  }
+  ReportSlots(state, int64_t{kWidth} * kHeight * state.iterations());
+}
+BENCHMARK(BM_RemoveAllParticles)->Name("RemoveAllParticles/Pile")->Unit(benchmark::kMillisecond);
+
+// The recolouring of a new background over the whole grid, on the pile; the background goes
+// back and forth between two colours, so every pass changes the same cells.
+void BM_RecolorPixels(benchmark::State& state) {
+  const Options options;
+  World world = EmptyPlayfield(options);
+  FillRows(world, kBarrierRow - 1, kPileRows);
+  uint32_t from = static_cast<uint32_t>(options.BGRBGColor);
+  uint32_t to = 0x203040;
+  for (auto _ : state) {
+    RecolorPixels(world, from, to);
+    std::swap(from, to);
+    benchmark::ClobberMemory();
+  }
+  ReportSlots(state, int64_t{kWidth} * kHeight * state.iterations());
+}
+BENCHMARK(BM_RecolorPixels)->Name("RecolorPixels/FullGrid")->Unit(benchmark::kMillisecond);
+
+// What the particle table holds in memory at the default capacity, beside the grids and the
+// literal table's one 56-byte record per slot.
+void BM_ParticleTableMemory(benchmark::State& state) {
+  const ParticleTable table(kCapacity);
+  for (auto _ : state) benchmark::DoNotOptimize(table.Capacity());
+  state.counters["table_bytes"] = static_cast<double>(table.SizeInBytes());
+  state.counters["literal_table_bytes"] =
+      static_cast<double>((std::size_t{kCapacity} + 1) * sizeof(Particle));
+  state.counters["grid_bytes"] = 2.0 * (8.0 + 4.0 * kWidth * kHeight);
+}
+BENCHMARK(BM_ParticleTableMemory)->Name("ParticleTable/Memory")->Iterations(1);
+
+}  // namespace
+}  // namespace grainbox
