@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "world/particle_table.h"
 
@@ -15,17 +16,14 @@ namespace {
 // lies in memory, on any other the words are turned around on the way.
 constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
 
-uint32_t SwapBytes(uint32_t value) {
-  return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
-}
-
-void SwapWords(void* data, std::size_t bytes) {
-  auto* words = static_cast<unsigned char*>(data);
-  for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
-    uint32_t word;
-    std::memcpy(&word, words + i, 4);
-    word = SwapBytes(word);
-    std::memcpy(words + i, &word, 4);
+// Turns every word of a block around on a big-endian host; nothing to do on a little-endian one.
+void FixByteOrder(void* data, std::size_t bytes) {
+  if constexpr (!kLittleEndianHost) {
+    auto* words = static_cast<unsigned char*>(data);
+    for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+      std::swap(words[i], words[i + 3]);
+      std::swap(words[i + 1], words[i + 2]);
+    }
   }
 }
 
@@ -39,7 +37,7 @@ bool WriteWords(ByteSink& sink, const void* data, std::size_t bytes) {
     for (std::size_t done = 0; done < bytes;) {
       const std::size_t n = std::min(bytes - done, kChunkBytes);
       std::memcpy(chunk.data(), source + done, n);
-      SwapWords(chunk.data(), n);
+      FixByteOrder(chunk.data(), n);
       if (!sink.Write(chunk.data(), n)) return false;
       done += n;
     }
@@ -49,7 +47,7 @@ bool WriteWords(ByteSink& sink, const void* data, std::size_t bytes) {
 
 bool ReadWords(ByteSource& source, void* data, std::size_t bytes) {
   if (!source.Read(data, bytes)) return false;
-  if constexpr (!kLittleEndianHost) SwapWords(data, bytes);
+  FixByteOrder(data, bytes);
   return true;
 }
 

@@ -1,8 +1,8 @@
 // Reading numbers from texts and writing them back.
 #include "storage/number_text.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <system_error>
 
@@ -39,6 +39,9 @@ int32_t ReadRadixNumber(std::string_view digits, int radix) {
   constexpr uint64_t kHigh = std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(value > kHigh ? kHigh : value);
 }
+
+// A value beyond the 32-bit range on either side, exact in a double.
+constexpr double kBeyondRange = 4294967296.0;
 
 int32_t ReadDecimalNumber(std::string_view text) {
   std::size_t i = 0;
@@ -100,10 +103,13 @@ int32_t ReadDecimalNumber(std::string_view text) {
       magnitude -= static_cast<int64_t>(firstFrac);
     }
     if (magnitude <= 0) return 0;
-    value = std::numeric_limits<double>::infinity();
+    value = kBeyondRange;
   } else if (error != std::errc()) {
     return 0;
   }
+  // Anything past the 32-bit range rounds to its bound; infinities are kept from the rounding,
+  // which takes finite values only.
+  value = std::min(value, kBeyondRange);
   return RoundHalfEven(negative ? -value : value);
 }
 

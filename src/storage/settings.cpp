@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "storage/ini_file.h"
 #include "storage/number_text.h"
 #include "world/particle_table.h"
 
@@ -43,7 +42,10 @@ int32_t ReadDebugFlag(const std::filesystem::path& settingsPath) {
 
 void LoadSettings(const std::filesystem::path& settingsPath, Options& options, int32_t gridWidth,
                   int32_t gridHeight) {
-  const IniFile file = IniFile::Load(settingsPath);
+  ReadSettings(IniFile::Load(settingsPath), options, gridWidth, gridHeight);
+}
+
+void ReadSettings(const IniFile& file, Options& options, int32_t gridWidth, int32_t gridHeight) {
   for (const OptionKey& key : OptionKeys()) {
     if (IsDebugKey(key)) continue;
     const auto value = file.Get(key.section, key.name);
@@ -62,6 +64,11 @@ void LoadSettings(const std::filesystem::path& settingsPath, Options& options, i
 bool SaveSettings(const std::filesystem::path& settingsPath, const Options& options,
                   const WindowPlacement& window) {
   IniFile file = IniFile::Load(settingsPath);
+  WriteSettings(file, options, window);
+  return file.Save(settingsPath);
+}
+
+void WriteSettings(IniFile& file, const Options& options, const WindowPlacement& window) {
   const bool placementKnown = !window.maximized && !window.minimized;
   for (const OptionKey& key : OptionKeys()) {
     if (IsDebugKey(key)) continue;
@@ -73,7 +80,6 @@ bool SaveSettings(const std::filesystem::path& settingsPath, const Options& opti
       file.Set(key.section, key.name, WriteNumber(NumberOption(options, key)));
     }
   }
-  return file.Save(settingsPath);
 }
 
 }  // namespace grainbox

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "storage/ini_file.h"
 #include "storage/options.h"
 
 namespace grainbox {
@@ -39,11 +40,17 @@ int32_t ReadDebugFlag(const std::filesystem::path& settingsPath);
 void LoadSettings(const std::filesystem::path& settingsPath, Options& options, int32_t gridWidth,
                   int32_t gridHeight);
 
+// LoadSettings over a file already read.
+void ReadSettings(const IniFile& file, Options& options, int32_t gridWidth, int32_t gridHeight);
+
 // Writes every key of the table but "Debug", in the table's order, keeping every other line of
 // the file as it was. "Left", "Top", "Width" and "Height" come from `window`, and only while it
 // is neither maximised nor minimised; otherwise those four keys keep what the file holds. False
 // when the file could not be written.
 bool SaveSettings(const std::filesystem::path& settingsPath, const Options& options,
                   const WindowPlacement& window);
+
+// SaveSettings into a file in memory.
+void WriteSettings(IniFile& file, const Options& options, const WindowPlacement& window);
 
 }  // namespace grainbox

@@ -16,12 +16,12 @@ namespace grainbox {
 namespace {
 
 using testing::CellInvariantHolds;
+using testing::kSampleHeight;
+using testing::kSampleWidth;
 using testing::ReadBytes;
 using testing::SampleWorld;
 using testing::ScratchFolder;
 using testing::WriteBytes;
-using testing::kSampleHeight;
-using testing::kSampleWidth;
 
 std::vector<unsigned char> Bytes(const World& world) {
   MemorySink sink;
@@ -56,10 +56,30 @@ TEST_F(GameFileTest, LayoutIsTheDocumentedLittleEndianImage) {
   ASSERT_GE(bytes.size(), kGameHeaderBytes);
   const int32_t b = int32_t(world_.BarrierTable.size()) - 1;
   const int32_t s = int32_t(world_.StreamTable.size()) - 1;
-  const unsigned char header[] = {
-      0xF4, 0x01, 0, 0,  // capacity 500
-      uint8_t(world_.ParticleCount), uint8_t(world_.ParticleCount >> 8), 0, 0,
-      kSampleWidth, 0, 0, 0, kSampleHeight, 0, 0, 0, uint8_t(b), 0, 0, 0, uint8_t(s), 0, 0, 0};
+  const unsigned char header[] = {0xF4,
+                                  0x01,
+                                  0,
+                                  0,  // capacity 500
+                                  uint8_t(world_.ParticleCount),
+                                  uint8_t(world_.ParticleCount >> 8),
+                                  0,
+                                  0,
+                                  kSampleWidth,
+                                  0,
+                                  0,
+                                  0,
+                                  kSampleHeight,
+                                  0,
+                                  0,
+                                  0,
+                                  uint8_t(b),
+                                  0,
+                                  0,
+                                  0,
+                                  uint8_t(s),
+                                  0,
+                                  0,
+                                  0};
   EXPECT_EQ(0, std::memcmp(bytes.data(), header, sizeof header));
   // The first barrier record starts right after the header; its x2 is 13.
   EXPECT_EQ(bytes[24 + 4], 13);
@@ -171,7 +191,9 @@ struct DamageCase {
   const char* reason;        // a part of the reason text
 };
 
-void PrintTo(const DamageCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const DamageCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class DamagedFileTest : public ::testing::TestWithParam<DamageCase> {};
 
@@ -208,17 +230,26 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NegativeCapacity", {{kCapacityOffset, -1}}, 0, "negative particle capacity"},
         DamageCase{"NegativeCount", {{kCountOffset, -1}}, 0, "negative particle count"},
         DamageCase{"CountAboveCapacity", {{kCountOffset, 301}}, 0, "above the capacity 300"},
-        DamageCase{"CapacityAboveCeiling", {{kCapacityOffset, 1000001}}, 0,
-                   "above the ceiling 1000000"},
+        DamageCase{
+            "CapacityAboveCeiling", {{kCapacityOffset, 1000001}}, 0, "above the ceiling 1000000"},
         DamageCase{"EverythingHuge",
-                   {{kCapacityOffset, kIntMax}, {kCountOffset, kIntMax}, {kWidthOffset, kIntMax},
-                    {kHeightOffset, kIntMax}, {kBarriersOffset, kIntMax}, {kStreamsOffset, kIntMax}},
-                   0, "above the ceiling"},
+                   {{kCapacityOffset, kIntMax},
+                    {kCountOffset, kIntMax},
+                    {kWidthOffset, kIntMax},
+                    {kHeightOffset, kIntMax},
+                    {kBarriersOffset, kIntMax},
+                    {kStreamsOffset, kIntMax}},
+                   0,
+                   "above the ceiling"},
         DamageCase{"ZeroWidth", {{kWidthOffset, 0}}, 0, "has no cells"},
         DamageCase{"NegativeHeight", {{kHeightOffset, -30}}, 0, "has no cells"},
-        DamageCase{"WiderThanAnyScreen", {{kWidthOffset, 40000}, {kHeightOffset, 1}}, 0,
+        DamageCase{"WiderThanAnyScreen",
+                   {{kWidthOffset, 40000}, {kHeightOffset, 1}},
+                   0,
                    "larger than any screen"},
-        DamageCase{"MoreCellsThanAnyScreen", {{kWidthOffset, 20000}, {kHeightOffset, 20000}}, 0,
+        DamageCase{"MoreCellsThanAnyScreen",
+                   {{kWidthOffset, 20000}, {kHeightOffset, 20000}},
+                   0,
                    "larger than any screen"},
         DamageCase{"NegativeBarrierTable", {{kBarriersOffset, -1}}, 0, "negative barrier"},
         DamageCase{"NegativeStreamTable", {{kStreamsOffset, -2}}, 0, "negative stream"},
@@ -285,13 +316,22 @@ TEST_F(GameFileTest, CellsAndRecordsThatDoNotMatchStayInBoundsLater) {
   const std::size_t streams = barriers + 44 * std::size_t(header.barriers + 1);
   const std::size_t records = streams + 48 * std::size_t(header.streams + 1);
   const std::size_t cells = bytes.size() - 4 * std::size_t(header.width * header.height);
-  const int32_t states[] = {kIntMax, std::numeric_limits<int32_t>::min(), header.capacity,
-                            header.capacity + 1, header.count, header.count + 1, 1, 2, 0, -1, -2,
+  const int32_t states[] = {kIntMax,
+                            std::numeric_limits<int32_t>::min(),
+                            header.capacity,
+                            header.capacity + 1,
+                            header.count,
+                            header.count + 1,
+                            1,
+                            2,
+                            0,
+                            -1,
+                            -2,
                             -3};
   for (std::size_t i = 0; cells + 4 * i < bytes.size(); ++i) {
     SetWord(bytes, cells + 4 * i, states[(i * 7) % std::size(states)]);
   }
-  const int32_t positions[][2] = {{kIntMax, kIntMax}, {-7, -5},       {39, 29},
+  const int32_t positions[][2] = {{kIntMax, kIntMax}, {-7, -5},         {39, 29},
                                   {0, kIntMax},       {kIntMax - 1, 0}, {-2, 3}};
   for (std::size_t i = 0; i < std::size(positions); ++i) {
     SetWord(bytes, records + 56 * (i + 1), positions[i][0]);
@@ -310,9 +350,8 @@ TEST_F(GameFileTest, CellsAndRecordsThatDoNotMatchStayInBoundsLater) {
   World world(kSampleWidth, kSampleHeight, 0);
   ASSERT_EQ(Read(bytes, world, options).status, LoadStatus::Loaded);
   Random random(3);
-  const ClientExtent extents[] = {{kSampleWidth, kSampleHeight + PlayfieldTop, false},
-                                  {0, 0, true},
-                                  {kIntMax, kIntMax, false}};
+  const ClientExtent extents[] = {
+      {kSampleWidth, kSampleHeight + PlayfieldTop, false}, {0, 0, true}, {kIntMax, kIntMax, false}};
   for (const ClientExtent& extent : extents) {
     for (int cycle = 0; cycle < 20; ++cycle) {
       MoveParticles(world, options, random, extent);

@@ -19,7 +19,9 @@ struct ReadCase {
   int32_t value;
 };
 
-void PrintTo(const ReadCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ReadCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class ReadNumberTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -30,12 +32,12 @@ TEST_P(ReadNumberTest, ReadsTheLongestNumberInFront) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadNumberTest,
     ::testing::Values(
-        ReadCase{"WrittenWithItsBlank", " 400", 400}, ReadCase{"LeadingTabsAndBlanks", "\t  12", 12},
-        ReadCase{"Negative", "-7", -7}, ReadCase{"ExplicitPlus", "+7", 7},
-        ReadCase{"TrailingText", "12abc", 12}, ReadCase{"NoNumber", "abc", 0},
-        ReadCase{"Empty", "", 0}, ReadCase{"OnlyBlanks", "   ", 0}, ReadCase{"LoneSign", "-", 0},
-        ReadCase{"BlankAfterSign", "- 5", 0}, ReadCase{"CommaEndsTheNumber", "1,5", 1},
-        ReadCase{"CStyleHexIsZeroThenText", "0x10", 0},
+        ReadCase{"WrittenWithItsBlank", " 400", 400},
+        ReadCase{"LeadingTabsAndBlanks", "\t  12", 12}, ReadCase{"Negative", "-7", -7},
+        ReadCase{"ExplicitPlus", "+7", 7}, ReadCase{"TrailingText", "12abc", 12},
+        ReadCase{"NoNumber", "abc", 0}, ReadCase{"Empty", "", 0}, ReadCase{"OnlyBlanks", "   ", 0},
+        ReadCase{"LoneSign", "-", 0}, ReadCase{"BlankAfterSign", "- 5", 0},
+        ReadCase{"CommaEndsTheNumber", "1,5", 1}, ReadCase{"CStyleHexIsZeroThenText", "0x10", 0},
         ReadCase{"HalfRoundsDownToEven", "2.5", 2}, ReadCase{"HalfRoundsUpToEven", "3.5", 4},
         ReadCase{"NegativeHalfToEven", "-2.5", -2}, ReadCase{"HalfOfOne", "0.5", 0},
         ReadCase{"AboveHalf", "2.51", 3}, ReadCase{"FractionOnly", ".75", 1},
@@ -48,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"HalfAboveTheTopIsClamped", "2147483647.5", kMax},
         ReadCase{"Smallest", "-2147483648", kMin}, ReadCase{"BeyondDoubles", "1e400", kMax},
         ReadCase{"BeyondDoublesNegative", "-1e400", kMin}, ReadCase{"TinyIsZero", "1e-400", 0},
-        ReadCase{"HugeExponentDigits", "1e99999999999999999999", kMax},
-        ReadCase{"Hex", "&H1F", 31}, ReadCase{"HexLowerCase", "&h1f", 31},
-        ReadCase{"HexAfterBlanks", "  &HFF", 255}, ReadCase{"HexStopsAtNonDigit", "&H1G", 1},
+        ReadCase{"HugeExponentDigits", "1e99999999999999999999", kMax}, ReadCase{"Hex", "&H1F", 31},
+        ReadCase{"HexLowerCase", "&h1f", 31}, ReadCase{"HexAfterBlanks", "  &HFF", 255},
+        ReadCase{"HexStopsAtNonDigit", "&H1G", 1},
         ReadCase{"HexAboveTheRangeIsClamped", "&HFFFFFFFFFF", kMax},
         ReadCase{"HexWithoutDigits", "&H", 0}, ReadCase{"HexBlankBeforeDigits", "&H 1F", 0},
         ReadCase{"Binary", "&B101", 5}, ReadCase{"BinaryStopsAtTwo", "&B1012", 5},

@@ -67,13 +67,19 @@ TEST_F(SettingsTest, SavedFileHoldsEveryKeyButDebugInTableOrderAndReadsBack) {
   for (const OptionKey& key : OptionKeys()) {
     if (key.name == "Debug" || key.section != "All") continue;
     expected += std::string(key.name) + "=";
-    if (key.name == "Left") expected += " 10";
-    else if (key.name == "Top") expected += " 20";
-    else if (key.name == "Width") expected += " 700";
-    else if (key.name == "Height") expected += " 500";
-    else if (key.type == OptionType::Text) expected += saved.*key.text;
-    else expected += (NumberOption(saved, key) < 0 ? "" : " ") +
-                     std::to_string(NumberOption(saved, key));
+    if (key.name == "Left")
+      expected += " 10";
+    else if (key.name == "Top")
+      expected += " 20";
+    else if (key.name == "Width")
+      expected += " 700";
+    else if (key.name == "Height")
+      expected += " 500";
+    else if (key.type == OptionType::Text)
+      expected += saved.*key.text;
+    else
+      expected +=
+          (NumberOption(saved, key) < 0 ? "" : " ") + std::to_string(NumberOption(saved, key));
     expected += "\n";
   }
   expected += "\n[Custom]\n";

@@ -1,0 +1,100 @@
+// Writes the fuzz targets' seed corpus: make_fuzz_seeds FOLDER fills FOLDER/load_game with small
+// game files of every shape the loader meets and FOLDER/ini_file with settings files.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_world.h"
+#include "storage/file_io.h"
+#include "storage/game_file.h"
+#include "storage/ini_file.h"
+#include "storage/settings.h"
+#include "world/emission.h"
+#include "world/game_cycle.h"
+#include "world/motion.h"
+#include "world/random.h"
+
+namespace {
+
+using namespace grainbox;
+
+void WriteFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// A world of the given grid that ran for a while, saved with the given capacity.
+std::vector<unsigned char> Game(int32_t width, int32_t height, int32_t capacity, int cycles,
+                                bool startEmpty) {
+  Options options;
+  options.PMax = capacity;
+  options.StartEmpty = startEmpty ? 1 : 0;
+  World world(width, height, 0);
+  BuildKindTables(world, options);
+  const ClientExtent extent{5 * width, height + PlayfieldTop, false};
+  BuildFreshPlayfield(world, options, extent);
+  // A spout that reaches past the grid on both sides, and imported cells.
+  Stream wide;
+  wide.x1 = -3;
+  wide.x2 = width + 3;
+  wide.y = 1;
+  wide.colour = 0x445566;
+  world.StreamTable.push_back(wide);
+  world.SetCell(0, height - 1, CellImported);
+  Random random(static_cast<uint64_t>(width * 1000 + height));
+  for (int n = 0; n < cycles; ++n) {
+    MoveParticles(world, options, random, extent);
+    AddParticles(world, options, random);
+  }
+  MemorySink sink;
+  WriteGame(sink, world);
+  return std::move(sink.Bytes());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds FOLDER\n");
+    return 1;
+  }
+  const std::filesystem::path folder = argv[1];
+  const auto games = folder / "load_game";
+  const auto ini = folder / "ini_file";
+  std::filesystem::create_directories(games);
+  std::filesystem::create_directories(ini);
+
+  // Even capacities load into a world of the file's grid, odd ones into the 16 x 12 world.
+  WriteFile(games / "equal-grid", Game(16, 12, 200, 30, false));
+  WriteFile(games / "wider-and-lower", Game(24, 8, 301, 30, false));
+  WriteFile(games / "narrower-and-higher", Game(10, 20, 151, 40, false));
+  WriteFile(games / "full-table", Game(12, 10, 40, 60, false));
+  WriteFile(games / "empty-tables", Game(3, 2, 0, 0, true));
+  WriteFile(games / "one-cell", Game(1, 1, 2, 3, false));
+  std::vector<unsigned char> stale = Game(8, 6, 20, 10, false);
+  stale.insert(stale.end(), 64, 0xEE);
+  WriteFile(games / "stale-bytes", stale);
+  std::vector<unsigned char> cut = Game(8, 6, 20, 10, false);
+  cut.resize(cut.size() - 5);
+  WriteFile(games / "cut-short", cut);
+
+  IniFile settings;
+  WriteSettings(settings, Options(), WindowPlacement{400, 400, 680, 600, false, false});
+  const std::string saved = settings.Text();
+  const std::string seeds[][2] = {
+      {"saved", saved},
+      {"hand-edited",
+       "; notes\r\n[all]\r\nDebug=1\r\nLEFT=&H1F\r\ntop=\"  -12 \"\r\nPMax=1e99\r\n"
+       "TimerInterval=0\r\nCutName='All'\r\nFileName=  C:\\g\\a.gam  \r\n[Custom]\r\n"
+       "CustomColor00=&B101\r\nCustomColor01=&O17 junk\r\n"},
+      {"odd-lines", "[All\nno equals\n=value\n[ All ]\nWidth = 2.5\nHeight=-3.5e1\n[All]\nTop=9"},
+  };
+  for (const auto& [name, text] : seeds) {
+    std::ofstream out(ini / name, std::ios::binary);
+    out << text;
+  }
+  return 0;
+}
