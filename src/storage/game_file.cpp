@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "world/particle_table.h"
@@ -217,11 +218,14 @@ LoadResult ReadGame(ByteSource& source, World& world, Options& options) {
     }
   }
 
+  // Cells the file does not cover are empty on the background; with equal grids the file covers
+  // every pixel, so the pixel copy needs no filling first.
+  const bool sameGrid = header->width == width && header->height == height;
   const std::size_t cellCount = world.PixelGrid.PixelCount();
-  const auto background = static_cast<uint32_t>(options.BGRBGColor);
-  std::vector<uint32_t> pixels(cellCount, background);
+  const auto pixels = std::make_unique_for_overwrite<uint32_t[]>(cellCount);
+  if (!sameGrid) std::fill_n(pixels.get(), cellCount, static_cast<uint32_t>(options.BGRBGColor));
   std::vector<int32_t> cells(cellCount, CellEmpty);
-  if (!ReadGrid(source, pixels.data(), width, height, header->width, header->height) ||
+  if (!ReadGrid(source, pixels.get(), width, height, header->width, header->height) ||
       !ReadGrid(source, cells.data(), width, height, header->width, header->height)) {
     return unreadable();
   }
@@ -230,11 +234,11 @@ LoadResult ReadGame(ByteSource& source, World& world, Options& options) {
   world.StreamTable = std::move(streams);
   world.ParticleTable = std::move(particles);
   world.ParticleCount = header->count;
-  std::copy(pixels.begin(), pixels.end(), world.PixelGrid.Pixels());
+  std::copy_n(pixels.get(), cellCount, world.PixelGrid.Pixels());
   world.CellGrid = std::move(cells);
   options.PMax = header->capacity;
 
-  if (header->width != width || header->height != height) {
+  if (!sameGrid) {
     // The cells of these grains were cropped away with the file's grid.
     ParticleHot* hot = world.ParticleTable.Hot();
     for (int32_t slot = 1; slot <= header->count; ++slot) {
