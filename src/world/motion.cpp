@@ -68,6 +68,83 @@ struct Step {
   }
 };
 
+// Once slot order no longer follows position (a pile that has mixed for a while), every grain's
+// cells lie at a random place of the grids, and waiting for them dominated the step. The cells of
+// the grain kLookAhead slots on are requested early: its own and the one below in the cell grid,
+// its own in the pixel grid. (Requesting the rows above as well, and the pixel row below, was
+// slower: the extra requests crowd out the ones that matter.)
+constexpr int32_t kLookAhead = 24;
+// A mixing exchange writes the record of the grain it trades with, in a random slot far from the
+// one being visited, and that wait was most of the step's time in an aged pile. So the draw of a
+// grain kForecast slots on is predicted (a second generator runs ahead of the real one over the
+// same sequence), its target read from the cells requested above, and the target's record
+// requested. A wrong forecast costs one useless request; the real draws are made as always.
+constexpr int32_t kForecast = 12;
+
+class MixingForecast {
+ public:
+  explicit MixingForecast(const Random& random) : peek_(random) {}
+
+  // Slot j, about to be visited after the slots in between, looks stuck: the draw it will use,
+  // if every stuck-looking slot before it mixes and no other does.
+  int Enter(int32_t j) {
+    const uint64_t predicted = made_ + pending_;
+    while (generated_ < made_) {
+      peek_.Draw20();
+      ++generated_;
+    }
+    while (generated_ <= predicted) draws_[generated_++ % kRing] = static_cast<int8_t>(peek_.Draw20());
+    flagged_[static_cast<uint32_t>(j) % kRing] = true;
+    ++pending_;
+    return draws_[predicted % kRing];
+  }
+  // Slot i is visited now.
+  void Visit(int32_t i) {
+    bool& flag = flagged_[static_cast<uint32_t>(i) % kRing];
+    if (flag) --pending_;
+    flag = false;
+  }
+  // The real generator made a draw.
+  void Drew() { ++made_; }
+
+ private:
+  static constexpr uint32_t kRing = 64;  // more than kForecast draws ahead never happen
+  Random peek_;
+  uint64_t made_ = 0;       // draws the step has made
+  uint64_t generated_ = 0;  // draws the forecast generator has made
+  uint64_t pending_ = 0;    // stuck-looking slots entered but not visited yet
+  int8_t draws_[kRing] = {};
+  bool flagged_[kRing] = {};
+};
+
+inline void Prefetch(const Step& step, const ParticleHot& grain) {
+  if (grain.x < 0 || grain.x >= step.width || grain.y < 0 || grain.y >= step.height - 1) return;
+  const std::size_t here = step.Index(grain.x, grain.y);
+  const std::size_t row = static_cast<std::size_t>(step.width);
+  __builtin_prefetch(step.cells + here);
+  __builtin_prefetch(step.cells + here + row);
+  __builtin_prefetch(step.pixels + here);
+}
+
+// Requests the record that slot j's mixing move will trade with, if j looks stuck.
+inline void Forecast(const Step& step, MixingForecast& forecast, int32_t j, int32_t d) {
+  const ParticleHot& grain = step.hot[j];
+  if (grain.x < 1 || grain.x >= step.width - 1 || grain.y < 0 || grain.y >= step.height - 1) return;
+  const std::size_t here = step.Index(grain.x, grain.y);
+  const std::size_t below = here + static_cast<std::size_t>(step.width);
+  const int32_t* cells = step.cells;
+  if (cells[below] == CellEmpty || cells[here - d] == CellEmpty || cells[here + d] == CellEmpty ||
+      cells[below - d] == CellEmpty || cells[below + d] == CellEmpty) {
+    return;
+  }
+  const Offset offset = kMixOffsets[forecast.Enter(j)];
+  const int32_t tx = Clamp(int64_t{grain.x} + offset.dx, step.clampWidth);
+  const int32_t ty = Clamp(int64_t{grain.y} + offset.dy, step.clampHeight);
+  if (tx >= step.width || ty >= step.height) return;
+  const int32_t s = cells[step.Index(tx, ty)];
+  if (s >= 1 && s <= step.capacity) __builtin_prefetch(step.hot + s, 1);
+}
+
 }  // namespace
 
 void MoveParticles(World& world, const Options& options, Random& random, ClientExtent extent) {
@@ -97,7 +174,17 @@ void MoveParticles(World& world, const Options& options, Random& random, ClientE
   // Particles appended later in the cycle wait for the next step.
   const int32_t count = world.ParticleCount;
   int32_t live = 0;
+  MixingForecast forecast(random);
+  auto draw = [&] {
+    forecast.Drew();
+    return random.Draw20();
+  };
   for (int32_t i = 1; i <= count; ++i) {
+    if (i + kLookAhead <= count) Prefetch(step, hot[i + kLookAhead]);
+    if (mixing) {
+      if (i + kForecast <= count) Forecast(step, forecast, i + kForecast, d);
+      forecast.Visit(i);
+    }
     ParticleHot& grain = hot[i];
     const int32_t x = grain.x;
     if (x == kDeadX) continue;
@@ -133,7 +220,7 @@ void MoveParticles(World& world, const Options& options, Random& random, ClientE
         target = below + d;
         tx = x + d;
       } else {
-        if (mixing) step.Mix(i, x, y, random.Draw20());
+        if (mixing) step.Mix(i, x, y, draw());
         continue;
       }
       grain.x = tx;
@@ -169,7 +256,7 @@ void MoveParticles(World& world, const Options& options, Random& random, ClientE
       moved = true;
       break;
     }
-    if (!moved && mixing) step.Mix(i, x, y, random.Draw20());
+    if (!moved && mixing) step.Mix(i, x, y, draw());
   }
   world.LiveCount = live;
 }

@@ -155,7 +155,10 @@ void LiteralAddParticles(LiteralWorld& w, const Options& options, Random& random
     const Stream stream = w.streams[s];
     const int64_t y = stream.y;
     for (int64_t x = stream.x1; x <= stream.x2; ++x) {
-      // 1. A coin for every spout cell, before any test.
+      // Our rule: a spout cell off the grid can neither emit nor be cleared, so it draws no coin
+      // (a stream from a damaged file may span the whole 32-bit range).
+      if (!Inside(w, x, y)) continue;
+      // 1. A coin for every spout cell on the grid, before any test.
       const int bit = random.Coin();
       // 2.
       if (bit == 1 && StateAt(w, x, y) == CellEmpty && StateAt(w, x, y + 1) == CellEmpty) {
