@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "world/particle_table.h"
@@ -181,7 +182,9 @@ bool SaveGame(const std::filesystem::path& path, const World& world) {
   return WriteFileSafely(path, [&](ByteSink& sink) { return WriteGame(sink, world); });
 }
 
-LoadResult ReadGame(ByteSource& source, World& world, Options& options) {
+namespace {
+
+LoadResult ReadCheckedGame(ByteSource& source, World& world, Options& options) {
   const auto invalid = [](std::string reason) {
     return LoadResult{LoadStatus::Invalid, std::move(reason)};
   };
@@ -246,6 +249,18 @@ LoadResult ReadGame(ByteSource& source, World& world, Options& options) {
     }
   }
   return {LoadStatus::Loaded, {}};
+}
+
+}  // namespace
+
+LoadResult ReadGame(ByteSource& source, World& world, Options& options) {
+  // The new tables are made before the old ones go; a machine short of memory for them keeps the
+  // game it has.
+  try {
+    return ReadCheckedGame(source, world, options);
+  } catch (const std::bad_alloc&) {
+    return {LoadStatus::Invalid, "not enough memory to load it"};
+  }
 }
 
 LoadResult LoadGame(const std::filesystem::path& path, World& world, Options& options) {
