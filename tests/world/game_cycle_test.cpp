@@ -6,7 +6,11 @@
 #include "display/caption.h"
 #include "recording_host.h"
 #include "world/streams.h"
+#include "world/rounding.h"
 #include "world_builder.h"
+
+#include <cmath>
+#include <utility>
 
 namespace grainbox {
 namespace {
@@ -105,6 +109,21 @@ TEST(CaptionTest, StatusTextCarriesEveryPieceWithItsSpaces) {
   options.FullCount = 0;
   world.ParticleCount = 1499;
   EXPECT_EQ(StatusCaption(options, world, clock).substr(23, 24), "1K TotalP    0K LiveP   ");
+}
+
+}  // namespace
+}  // namespace grainbox
+
+namespace grainbox {
+namespace {
+
+TEST(RoundingTest, NearestWithHalvesToEvenAndBoundedResults) {
+  const std::pair<double, int32_t> cases[] = {
+      {0.5, 0},          {1.5, 2},          {2.5, 2},           {-0.5, 0},
+      {-1.5, -2},        {136.0, 136},      {2.4999, 2},        {1e300, INT32_MAX},
+      {-1e300, INT32_MIN}, {HUGE_VAL, INT32_MAX}, {-HUGE_VAL, INT32_MIN}, {NAN, 0},
+  };
+  for (const auto& [value, rounded] : cases) EXPECT_EQ(RoundHalfEven(value), rounded) << value;
 }
 
 }  // namespace
