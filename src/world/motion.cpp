@@ -73,13 +73,13 @@ struct Step {
 // the grain kLookAhead slots on are requested early: its own and the one below in the cell grid,
 // its own in the pixel grid. (Requesting the rows above as well, and the pixel row below, was
 // slower: the extra requests crowd out the ones that matter.)
-constexpr int32_t kLookAhead = 24;
+constexpr int32_t kLookAhead = 40;
 // A mixing exchange writes the record of the grain it trades with, in a random slot far from the
 // one being visited, and that wait was most of the step's time in an aged pile. So the draw of a
 // grain kForecast slots on is predicted (a second generator runs ahead of the real one over the
 // same sequence), its target read from the cells requested above, and the target's record
 // requested. A wrong forecast costs one useless request; the real draws are made as always.
-constexpr int32_t kForecast = 12;
+constexpr int32_t kForecast = 16;
 
 class MixingForecast {
  public:
