@@ -125,14 +125,20 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   value = value.substr(0, value.find_first_of("\r\n"));
-  std::string text = std::string(key) + "=" + std::string(value);
+  // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on chains of operator+.
+  std::string text(key);
+  text += '=';
+  text += value;
 
   const std::size_t header = FindSection(section);
   if (header == lines_.size()) {
     // A missing last line ending is given before anything is appended after that line.
     if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = newline_;
     if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back({"", newline_});
-    lines_.push_back({"[" + std::string(section) + "]", newline_});
+    std::string heading = "[";
+    heading += section;
+    heading += ']';
+    lines_.push_back({std::move(heading), newline_});
     lines_.push_back({std::move(text), newline_});
     return;
   }
