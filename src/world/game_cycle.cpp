@@ -33,13 +33,8 @@ void BuildFreshPlayfield(World& world, const Options& options, ClientExtent exte
 
 void RestartGame(World& world, const Options& options, GameClock& clock, Host& host) {
   world.ParticleCount = 0;
-  ClearPlayfield(world, options);
+  BuildFreshPlayfield(world, options, host.Extent());
   clock.GameStart = host.ReadCounter();
-  if (options.StartEmpty != 0) return;
-  const ClientExtent extent = host.Extent();
-  AddDefaultBarriers(world, extent);
-  AddDefaultStreams(world, extent);
-  PaintBarrierTable(world, options);
 }
 
 }  // namespace grainbox
