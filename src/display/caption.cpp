@@ -22,8 +22,8 @@ std::string FormatNumber(std::string_view mask, double value) {
   const bool negative = scaled < 0;
   const double magnitude = std::fabs(scaled);
   // Beyond 2^63 no caption figure is meaningful; clamp instead of overflowing.
-  const uint64_t units = magnitude >= 9.2e18 ? UINT64_C(9200000000000000000)
-                                             : static_cast<uint64_t>(magnitude);
+  const uint64_t units =
+      magnitude >= 9.2e18 ? UINT64_C(9200000000000000000) : static_cast<uint64_t>(magnitude);
   const uint64_t divisor = static_cast<uint64_t>(scale);
   uint64_t whole = units / divisor;
   const uint64_t fraction = units % divisor;
@@ -52,8 +52,8 @@ std::string FormatNumber(std::string_view mask, double value) {
 }
 
 std::string StatusCaption(const Options& options, const World& world, const GameClock& clock) {
-  const double frequency = clock.CounterFrequency > 0 ? static_cast<double>(clock.CounterFrequency)
-                                                      : 1.0;
+  const double frequency =
+      clock.CounterFrequency > 0 ? static_cast<double>(clock.CounterFrequency) : 1.0;
   std::string text(kTitleText);
   text += std::string(10, ' ');
   if (options.FullCount != 0) {

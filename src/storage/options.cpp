@@ -105,7 +105,9 @@ Options::Options() {
   }
 }
 
-std::span<const OptionKey> OptionKeys() { return kKeys; }
+std::span<const OptionKey> OptionKeys() {
+  return kKeys;
+}
 
 const OptionKey* FindOptionKey(std::string_view name) {
   for (const OptionKey& key : kKeys) {

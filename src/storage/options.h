@@ -40,8 +40,8 @@ struct Options {
   int32_t SpoutType, SpoutCloud, HalfSize;
   int32_t BSelection, CSelection;
   int32_t StartEmpty, ImportSize, AllowMixing, FullCount;
-  int32_t SandColor, OilColor, WaterColor, SeedColor, FireColor, SaltColor, LaserColor,
-      CloudColor, VirusColor;
+  int32_t SandColor, OilColor, WaterColor, SeedColor, FireColor, SaltColor, LaserColor, CloudColor,
+      VirusColor;
   std::array<int32_t, kCustomColourCount> CustomColor;
   int32_t Debug;
 };

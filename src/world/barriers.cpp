@@ -22,11 +22,20 @@ void EraseSquare(World& world, int32_t kind, int32_t x0, int32_t x1, int32_t y0,
       const int32_t state = world.CellAt(x, y);
       bool erase = false;
       switch (kind) {
-        case EraseAll: erase = true; break;
-        case EraseBarriers: erase = state == CellBarrier; break;
-        case EraseParticles: erase = state >= 1; break;
-        case EraseImported: erase = state == CellImported; break;
-        default: break;
+        case EraseAll:
+          erase = true;
+          break;
+        case EraseBarriers:
+          erase = state == CellBarrier;
+          break;
+        case EraseParticles:
+          erase = state >= 1;
+          break;
+        case EraseImported:
+          erase = state == CellImported;
+          break;
+        default:
+          break;
       }
       if (!erase) continue;
       world.KillOccupant(x, y);
@@ -114,8 +123,7 @@ void DrawBarrierStroke(World& world, int32_t x0, int32_t y0, int32_t x1, int32_t
   }
 }
 
-void DrawBarrierLine(World& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                     uint32_t pixel) {
+void DrawBarrierLine(World& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t pixel) {
   const int64_t dx = std::llabs(int64_t{x1} - x0);
   const int64_t dy = std::llabs(int64_t{y1} - y0);
   const int32_t sx = x1 > x0 ? 1 : -1;

@@ -7,7 +7,9 @@ namespace grainbox {
 namespace {
 
 // True when the state names a slot the table holds.
-bool NamesSlot(int32_t state, int32_t capacity) { return state >= 1 && state <= capacity; }
+bool NamesSlot(int32_t state, int32_t capacity) {
+  return state >= 1 && state <= capacity;
+}
 
 }  // namespace
 

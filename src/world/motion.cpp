@@ -10,6 +10,7 @@ namespace {
 struct Offset {
   int8_t dx, dy;
 };
+// clang-format off
 constexpr Offset kMixOffsets[20] = {
     {+1, +1}, {+1, +1},                                // 0-1
     {-1, +1}, {-1, +1},                                // 2-3
@@ -20,6 +21,7 @@ constexpr Offset kMixOffsets[20] = {
     {0, -1},                                           // 17
     {+1, -1}, {+1, -1},                                // 18-19
 };
+// clang-format on
 
 int32_t Clamp(int64_t value, int32_t high) {
   return static_cast<int32_t>(value < 0 ? 0 : (value > high ? high : value));
@@ -71,8 +73,8 @@ struct Step {
 // Once slot order no longer follows position (a pile that has mixed for a while), every grain's
 // cells lie at a random place of the grids, and waiting for them dominated the step. The cells of
 // the grain kLookAhead slots on are requested early: its own and the one below in the cell grid,
-// its own in the pixel grid. (Requesting the rows above as well, and the pixel row below, was
-// slower: the extra requests crowd out the ones that matter.)
+// its own in the pixel grid. (Also requesting the rows above, and the pixel row below, measured
+// no better: the extra requests compete with the ones that matter.)
 constexpr int32_t kLookAhead = 40;
 // A mixing exchange writes the record of the grain it trades with, in a random slot far from the
 // one being visited, and that wait was most of the step's time in an aged pile. So the draw of a
@@ -93,7 +95,8 @@ class MixingForecast {
       peek_.Draw20();
       ++generated_;
     }
-    while (generated_ <= predicted) draws_[generated_++ % kRing] = static_cast<int8_t>(peek_.Draw20());
+    while (generated_ <= predicted)
+      draws_[generated_++ % kRing] = static_cast<int8_t>(peek_.Draw20());
     flagged_[static_cast<uint32_t>(j) % kRing] = true;
     ++pending_;
     return draws_[predicted % kRing];
@@ -236,11 +239,8 @@ void MoveParticles(World& world, const Options& options, Random& random, ClientE
     // arithmetic, since a record loaded from a file may hold any coordinates.
     const int64_t x64 = x;
     const int64_t y64 = y;
-    const int64_t candidates[5][2] = {{x64, y64 + 1},
-                                      {x64 - d, y64},
-                                      {x64 + d, y64},
-                                      {x64 - d, y64 + 1},
-                                      {x64 + d, y64 + 1}};
+    const int64_t candidates[5][2] = {
+        {x64, y64 + 1}, {x64 - d, y64}, {x64 + d, y64}, {x64 - d, y64 + 1}, {x64 + d, y64 + 1}};
     bool moved = false;
     for (const auto& c : candidates) {
       if (c[0] < 0 || c[0] >= width || c[1] < 0 || c[1] >= height) continue;

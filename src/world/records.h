@@ -8,8 +8,8 @@ namespace grainbox {
 
 // Words 3-5 and 7-13 are reserved; the game writes 0 there but keeps whatever a file holds.
 struct Particle {
-  int32_t x = 0;  // column; -1 marks a dead record
-  int32_t y = 0;  // row
+  int32_t x = 0;       // column; -1 marks a dead record
+  int32_t y = 0;       // row
   int32_t colour = 0;  // pixel value of the grain
   int32_t reserved0[3] = {};
   int32_t kind = 0;  // ParticleKind of the stream that emitted it

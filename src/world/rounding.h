@@ -12,7 +12,7 @@ inline int32_t RoundHalfEven(double value) {
   if (std::isnan(value)) return 0;
   constexpr double kLow = std::numeric_limits<int32_t>::min();
   constexpr double kHigh = std::numeric_limits<int32_t>::max();
-  if (value <= kLow) return std::numeric_limits<int32_t>::min();  // -inf included
+  if (value <= kLow) return std::numeric_limits<int32_t>::min();   // -inf included
   if (value >= kHigh) return std::numeric_limits<int32_t>::max();  // +inf included
   // std::remainder rounds its quotient half to even whatever the floating-point mode is.
   const double rounded = value - std::remainder(value, 1.0);

@@ -39,6 +39,8 @@ void RemoveMostRecentStream(World& world) {
   if (world.StreamTable.size() > 1) world.StreamTable.pop_back();
 }
 
-void RemoveAllStreams(World& world) { world.StreamTable.assign(1, Stream{}); }
+void RemoveAllStreams(World& world) {
+  world.StreamTable.assign(1, Stream{});
+}
 
 }  // namespace grainbox

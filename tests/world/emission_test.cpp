@@ -110,7 +110,8 @@ TEST_F(EmissionTest, FullTableCompactsBeforeTheAppendAndTheNewGrainTakesTheLastS
   world.ParticleTable.Kill(2);
   world.ClearCell(2, 0, 0);
   world.StreamTable.push_back(MakeStream(3, 3, 1, 0x0000FF));
-  for (int i = 0; i < 60 && world.CellAt(3, 1) == CellEmpty; ++i) AddParticles(world, options, random);
+  for (int i = 0; i < 60 && world.CellAt(3, 1) == CellEmpty; ++i)
+    AddParticles(world, options, random);
   EXPECT_EQ(world.ParticleCount, 3);
   EXPECT_EQ(world.ParticleTable.Read(1).x, 0);
   EXPECT_EQ(world.ParticleTable.Read(2).x, 4);

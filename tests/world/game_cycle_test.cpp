@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "display/caption.h"
-#include "recording_host.h"
-#include "world/streams.h"
-#include "world/rounding.h"
-#include "world_builder.h"
-
 #include <cmath>
 #include <utility>
+
+#include "display/caption.h"
+#include "recording_host.h"
+#include "world/rounding.h"
+#include "world/streams.h"
+#include "world_builder.h"
 
 namespace grainbox {
 namespace {
@@ -119,9 +119,18 @@ namespace {
 
 TEST(RoundingTest, NearestWithHalvesToEvenAndBoundedResults) {
   const std::pair<double, int32_t> cases[] = {
-      {0.5, 0},          {1.5, 2},          {2.5, 2},           {-0.5, 0},
-      {-1.5, -2},        {136.0, 136},      {2.4999, 2},        {1e300, INT32_MAX},
-      {-1e300, INT32_MIN}, {HUGE_VAL, INT32_MAX}, {-HUGE_VAL, INT32_MIN}, {NAN, 0},
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {-0.5, 0},
+      {-1.5, -2},
+      {136.0, 136},
+      {2.4999, 2},
+      {1e300, INT32_MAX},
+      {-1e300, INT32_MIN},
+      {HUGE_VAL, INT32_MAX},
+      {-HUGE_VAL, INT32_MIN},
+      {NAN, 0},
   };
   for (const auto& [value, rounded] : cases) EXPECT_EQ(RoundHalfEven(value), rounded) << value;
 }

@@ -48,8 +48,10 @@ TEST_P(InvariantTest, HoldsAfterEveryOperation) {
       CreateSpout(world, options, host, cx, cy - below(3));
     } else if (which == 10) {
       name = "stream removal";
-      if (below(3) == 0) RemoveAllStreams(world);
-      else RemoveMostRecentStream(world);
+      if (below(3) == 0)
+        RemoveAllStreams(world);
+      else
+        RemoveMostRecentStream(world);
       if (below(2) == 0) AddDefaultStreams(world, host.extent);
     } else if (which == 11) {
       name = "barriers";

@@ -79,9 +79,10 @@ TEST_F(StreamsAndBarriersTest, DefaultBarriersLieUnderTheSpoutsAndPaintAsBarrier
   const ClientExtent extent{680, 600, false};
   AddDefaultBarriers(world, extent);
   ASSERT_EQ(world.BarrierTable.size(), 5u);
-  const BarrierRect expected[4] = {
-      {116, 156, 120, 130, {}}, {252, 292, 240, 250, {}},
-      {398, 438, 300, 310, {}}, {529, 574, 200, 210, {}}};
+  const BarrierRect expected[4] = {{116, 156, 120, 130, {}},
+                                   {252, 292, 240, 250, {}},
+                                   {398, 438, 300, 310, {}},
+                                   {529, 574, 200, 210, {}}};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(world.BarrierTable[std::size_t(i + 1)], expected[i]);
   EXPECT_EQ(world.CellAt(116, 120), CellEmpty);  // adding does not paint
 

@@ -41,7 +41,10 @@ inline std::string Picture(const World& world) {
   for (int32_t y = 0; y < world.Height(); ++y) {
     for (int32_t x = 0; x < world.Width(); ++x) {
       const int32_t state = world.CellAt(x, y);
-      text += state == CellEmpty ? '.' : state == CellBarrier ? '#' : state == CellImported ? 'i' : 'o';
+      text += state == CellEmpty      ? '.'
+              : state == CellBarrier  ? '#'
+              : state == CellImported ? 'i'
+                                      : 'o';
     }
     text += '\n';
   }
