@@ -21,13 +21,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 // The name of a section line "[name]" (blanks inside the brackets removed), or nothing.
 std::optional<std::string_view> SectionName(std::string_view line) {
   line = Trim(line);
@@ -63,6 +56,13 @@ std::string_view CutCharacters(std::string_view text, std::size_t limit) {
 
 }  // namespace
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
 IniFile IniFile::Load(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return IniFile();
@@ -95,7 +95,7 @@ IniFile IniFile::Parse(std::string_view text) {
 std::size_t IniFile::FindSection(std::string_view section) const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const auto name = SectionName(lines_[i].text);
-    if (name && SameName(*name, section)) return i;
+    if (name && SameNameIgnoringCase(*name, section)) return i;
   }
   return lines_.size();
 }
@@ -112,7 +112,7 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   const std::size_t end = SectionEnd(header);
   for (std::size_t i = header + 1; i < end; ++i) {
     const auto line = SplitKeyLine(lines_[i].text);
-    if (!line || !SameName(line->key, key)) continue;
+    if (!line || !SameNameIgnoringCase(line->key, key)) continue;
     std::string_view value = Trim(line->value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
@@ -146,7 +146,7 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
   const std::size_t end = SectionEnd(header);
   for (std::size_t i = header + 1; i < end; ++i) {
     const auto line = SplitKeyLine(lines_[i].text);
-    if (line && SameName(line->key, key)) {
+    if (line && SameNameIgnoringCase(line->key, key)) {
       lines_[i].text = std::move(text);
       return;
     }

@@ -11,6 +11,10 @@
 
 namespace grainbox {
 
+// Whether two names are the same but for the case of ASCII letters, as section and key names
+// and file extensions are compared.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
 // Reads take at most this many characters of a value, as the profile functions' buffers did.
 inline constexpr std::size_t kMaxValueLength = 259;
 

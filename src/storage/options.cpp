@@ -1,9 +1,6 @@
 // The ordered settings key table and the defaults it gives every option.
 #include "storage/options.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace grainbox {
 namespace {
 
@@ -86,13 +83,6 @@ constexpr std::array kKeys = {
     Number("Debug", &Options::Debug, 0),
 };
 
-bool SameKey(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 }  // namespace
 
 Options::Options() {
@@ -107,13 +97,6 @@ Options::Options() {
 
 std::span<const OptionKey> OptionKeys() {
   return kKeys;
-}
-
-const OptionKey* FindOptionKey(std::string_view name) {
-  for (const OptionKey& key : kKeys) {
-    if (SameKey(key.name, name)) return &key;
-  }
-  return nullptr;
 }
 
 int32_t& NumberOption(Options& options, const OptionKey& key) {

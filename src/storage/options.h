@@ -64,9 +64,6 @@ struct OptionKey {
 // Every key in the order in which the settings file reads and writes them, "Debug" last.
 std::span<const OptionKey> OptionKeys();
 
-// The key named `name` (case-insensitive), or nullptr.
-const OptionKey* FindOptionKey(std::string_view name);
-
 // The number variable behind a number key.
 int32_t& NumberOption(Options& options, const OptionKey& key);
 int32_t NumberOption(const Options& options, const OptionKey& key);

@@ -2,20 +2,16 @@
 #include "storage/session.h"
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
+#include "storage/ini_file.h"
 #include "world/game_cycle.h"
 
 namespace grainbox {
 namespace {
 
 bool HasGameExtension(const std::filesystem::path& file) {
-  const std::string extension = file.extension().string();
-  return extension.size() == 4 && extension[0] == '.' &&
-         std::tolower(static_cast<unsigned char>(extension[1])) == 'g' &&
-         std::tolower(static_cast<unsigned char>(extension[2])) == 'a' &&
-         std::tolower(static_cast<unsigned char>(extension[3])) == 'm';
+  return SameNameIgnoringCase(file.extension().string(), ".gam");
 }
 
 }  // namespace
