@@ -89,6 +89,14 @@ class Shell : public Host {
   virtual void StopGameTimer() = 0;
   virtual void StartGameTimer() = 0;
 
+  // The dashed selection frame between two client points, drawn over the picture on screen
+  // only; hidden again exactly.
+  virtual void ShowSelectionFrame(Point corner1, Point corner2) = 0;
+  virtual void HideSelectionFrame() = 0;
+  // Opens the selection menu at a screen point and returns when it closes: the chosen command
+  // id, or 0 when nothing was chosen. The caller runs the command.
+  virtual int32_t TrackSelectionMenu(Point screen) = 0;
+
   // The commands whose work lives with the window.
   virtual void ZoomAtCursor(Point menuPoint) = 0;
   virtual void PrintGame() = 0;
