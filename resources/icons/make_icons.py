@@ -346,15 +346,14 @@ def icon_spout():
 
 def icon_cut_target(target):
     return svg(target, eraser(16, 8.5, -35, 12, 6.5),
-               line(13.5, 21.5, 20.5, 21.5, GREY, 1, "butt"))
+               line(15.5, 21.5, 21.5, 21.5, GREY, 1, "butt"))
 
 
 def icon_cut_all():
-    sand = MATERIALS["sand"]
-    water = MATERIALS["water"]
-    return icon_cut_target(
-        brick_band(1.5, 15.5, 6, 6) + grains([(10, 20, sand), (10, 16.6, water),
-                                              (13.2, 20, MATERIALS["fire"])], 1.35))
+    # Everything the eraser can take, side by side under it: a drawn barrier, a grain and an
+    # imported picture.
+    return svg(brick_band(1.5, 16.5, 6, 5), grains([(10.5, 19, MATERIALS["sand"])], 1.6),
+               picture(13.5, 15.5, 9, 6), eraser(12, 7.5, -30, 13, 7))
 
 
 def icon_cut_barriers():
@@ -461,9 +460,10 @@ def icon_laser():
         fillrect(8.5, 10.5, 1.5, 3, OUTLINE),
         line(10, 12, 21.5, 12, material_outline(laser), 4.2, "round"),
         line(10, 12, 21.5, 12, fill, 2.6, "round"),
-        line(10.5, 12, 21, 12, shade(laser, 1.6), 0.9, "round"),
-        line(17, 6.5, 18.5, 8.5, fill, 1.5), line(20.5, 7.5, 19.8, 9.2, fill, 1.5),
-        line(17, 17.5, 18.5, 15.5, fill, 1.5), line(20.5, 16.5, 19.8, 14.8, fill, 1.5))
+        line(10.5, 12, 18, 12, shade(laser, 1.6), 0.9, "round"),
+        # A sparkle where the beam ends.
+        line(19.5, 7, 19.5, 17, fill, 1.4), line(16, 8.5, 23, 15.5, fill, 1.4),
+        line(16, 15.5, 23, 8.5, fill, 1.4), circle(19.5, 12, 2.2, WHITE, fill, 1.2))
 
 
 def icon_cloud():
