@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
+#include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -356,6 +357,10 @@ QToolBar* NewToolbar(QWidget* parent, const QString& name) {
   toolbar->setFloatable(false);
   toolbar->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
   toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  // Compact buttons, so that the main toolbar's fifteen places fit a first start's width.
+  toolbar->layout()->setSpacing(0);
+  toolbar->layout()->setContentsMargins(1, 1, 1, 1);
+  toolbar->setStyleSheet("QToolButton { padding: 1px 3px; }");
   return toolbar;
 }
 
