@@ -6,7 +6,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   g++ clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-svg-dev
+  qt6-base-dev qt6-svg-dev libqt6svg6
+  libespeak-ng-dev espeak-ng-data
+  xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
 )
 
 missing=()
