@@ -181,7 +181,7 @@ TEST_F(EmissionTest, ClearPlayfieldGivesEmptyTablesAndTheCapacityOfPMax) {
   EXPECT_EQ(world.BarrierTable.size(), 1u);
   EXPECT_EQ(world.ParticleTable.Capacity(), 77);
   EXPECT_EQ(world.ParticleTable.Read(1), Particle{});
-  EXPECT_EQ(world.ParticleCount, 1);  // left for the callers to reset
+  EXPECT_EQ(world.ParticleCount, 0);
   EXPECT_EQ(Picture(world), "..\n..\n");
   EXPECT_EQ(world.PixelAt(1, 1), 0x101010u);
 }

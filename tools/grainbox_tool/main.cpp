@@ -156,12 +156,15 @@ GameFileHeader CheckedHeader(const std::filesystem::path& path) {
 }
 
 // A world of the file's own grid size with the file's game in it; "PMax" becomes its capacity.
-World OpenGame(const std::filesystem::path& path, Options& options) {
+// `repairedCells`, when given, receives the number of cells the load had to clear.
+World OpenGame(const std::filesystem::path& path, Options& options,
+               int64_t* repairedCells = nullptr) {
   const GameFileHeader header = CheckedHeader(path);
   World world(header.width, header.height, 0);
   const LoadResult result = LoadGame(path, world, options);
   if (result.status == LoadStatus::NoFile) throw NoSuchFile(path);
   if (result.status == LoadStatus::Invalid) throw InvalidGame(path, result.reason);
+  if (repairedCells != nullptr) *repairedCells = result.repairedCells;
   BuildKindTables(world, options);
   return world;
 }
@@ -186,9 +189,10 @@ int Info(Arguments& args) {
                 header->streams);
   }
   World world(0, 0, 0);
+  int64_t repairedCells = 0;
   try {
     Options options;
-    world = OpenGame(path, options);
+    world = OpenGame(path, options, &repairedCells);
   } catch (const Failure& failure) {
     if (failure.status == kExitInvalid) std::printf("valid: no (%s)\n", failure.reason.c_str());
     throw;
@@ -207,9 +211,10 @@ int Info(Arguments& args) {
   }
   std::printf(
       "live particles: %lld\ndead particles: %lld\nbarrier cells: %lld\n"
-      "imported cells: %lld\nvalid: yes\n",
+      "imported cells: %lld\nrepaired cells: %lld\nvalid: yes\n",
       static_cast<long long>(live), static_cast<long long>(dead),
-      static_cast<long long>(barrierCells), static_cast<long long>(importedCells));
+      static_cast<long long>(barrierCells), static_cast<long long>(importedCells),
+      static_cast<long long>(repairedCells));
   return 0;
 }
 
@@ -240,7 +245,6 @@ int New(Arguments& args) {
 
   World world(grid.width, grid.height, 0);
   BuildKindTables(world, options);
-  world.ParticleCount = 0;
   BuildFreshPlayfield(world, options, ClientExtent{client.width, client.height, false});
   Save(world, out);
   return 0;
