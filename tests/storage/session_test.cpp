@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "sample_world.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace grainbox {
 namespace {
