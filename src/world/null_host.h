@@ -20,8 +20,6 @@ class NullHost final : public Host {
   int64_t ReadCounter() override { return 0; }
   ClientExtent Extent() override { return extent_; }
 
-  void SetExtent(ClientExtent extent) { extent_ = extent; }
-
  private:
   ClientExtent extent_;
 };

@@ -118,7 +118,7 @@ TEST_F(EmissionTest, LaterOverlappingSpoutClearsWhatTheEarlierEmittedLeavingLive
 TEST_F(EmissionTest, OffGridSpoutCellsNeverEmitAndTakeNoWrites) {
   World world = testing::EmptyWorld(3, 3, 100, options);
   world.StreamTable.push_back(MakeStream(-5, 10, -1, 0x1));
-  world.StreamTable.push_back(MakeStream(INT32_MIN, INT32_MAX, 2, 0x2));  // row H - 1
+  world.StreamTable.push_back(MakeStream(INT32_MIN, INT32_MAX, 2, 0x2));  // the grid's last row
   world.StreamTable.push_back(MakeStream(2, 1, 0, 0x3));                  // x1 > x2
   for (int i = 0; i < 10; ++i) AddParticles(world, options, random);
   EXPECT_EQ(world.ParticleCount, 0);
