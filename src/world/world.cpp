@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace grainbox {
 namespace {
@@ -28,29 +29,51 @@ World::World(int32_t width, int32_t height, int32_t capacity)
       ParticleTable(capacity) {}
 
 std::optional<std::string> ValidateWorld(const World& world) {
+  // The texts are built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on chains of +.
+  std::string text;
+  const auto add = [&text](std::string_view piece) { text.append(piece); };
+  const auto addNumber = [&text](int64_t number) { text.append(std::to_string(number)); };
   const int32_t capacity = world.ParticleTable.Capacity();
   if (world.ParticleCount < 0 || world.ParticleCount > capacity) {
-    return "ParticleCount " + std::to_string(world.ParticleCount) + " outside 0 ... " +
-           std::to_string(capacity);
+    add("ParticleCount ");
+    addNumber(world.ParticleCount);
+    add(" outside 0 ... ");
+    addNumber(capacity);
+    return text;
   }
   const std::size_t cells =
       static_cast<std::size_t>(world.Width()) * static_cast<std::size_t>(world.Height());
   if (world.CellGrid.size() != cells || world.PixelGrid.PixelCount() != cells) {
-    return "the grids do not hold " + std::to_string(world.Width()) + " x " +
-           std::to_string(world.Height()) + " cells";
+    add("the grids do not hold ");
+    addNumber(world.Width());
+    add(" x ");
+    addNumber(world.Height());
+    add(" cells");
+    return text;
   }
   for (std::size_t i = 0; i < cells; ++i) {
     const char* fault = CellFault(world, i);
     if (fault == nullptr) continue;
     const auto width = static_cast<std::size_t>(world.Width());
     const int32_t n = world.CellGrid[i];
-    std::string text = "cell (" + std::to_string(i % width) + ", " + std::to_string(i / width) +
-                       ") names slot " + std::to_string(n) + ", " + fault;
     const ParticleHot& record = world.ParticleTable.Hot()[n];
-    if (n <= world.ParticleCount && record.x != kDeadX) {
-      text += " at (" + std::to_string(record.x) + ", " + std::to_string(record.y) + ")";
-    } else if (n > world.ParticleCount) {
-      text += " " + std::to_string(world.ParticleCount);
+    add("cell (");
+    addNumber(static_cast<int64_t>(i % width));
+    add(", ");
+    addNumber(static_cast<int64_t>(i / width));
+    add(") names slot ");
+    addNumber(n);
+    add(", ");
+    add(fault);
+    if (n > world.ParticleCount) {
+      add(" ");
+      addNumber(world.ParticleCount);
+    } else if (record.x != kDeadX) {
+      add(" at (");
+      addNumber(record.x);
+      add(", ");
+      addNumber(record.y);
+      add(")");
     }
     return text;
   }
