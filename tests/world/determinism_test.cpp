@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "recording_host.h"
 #include "world/game_cycle.h"
+#include "world/null_host.h"
 #include "world/random.h"
 #include "world/world.h"
 
@@ -56,8 +56,7 @@ TEST(DeterminismTest, FixedSeedAndSceneGiveTheSameWorld) {
   options.GameSpeed = 3;
   World world(200, 150, 0);
   BuildKindTables(world, options);
-  testing::RecordingHost host;
-  host.extent = {200, 150 + PlayfieldTop, false};
+  NullHost host(ClientExtent{200, 150 + PlayfieldTop, false});
   GameClock clock;
   RestartGame(world, options, clock, host);
   Random random(20261221);

@@ -12,9 +12,8 @@
 #include "render.h"
 #include "storage/game_file.h"
 #include "storage/options.h"
-#include "world/emission.h"
 #include "world/game_cycle.h"
-#include "world/motion.h"
+#include "world/null_host.h"
 #include "world/particle_table.h"
 #include "world/random.h"
 #include "world/world.h"
@@ -289,10 +288,12 @@ int Run(Arguments& args) {
   // As at a program start: the first step negates this to -1.
   world.SideDirection = 1;
   Random random(seed);
-  for (int64_t n = 0; n < *cycles; ++n) {
-    MoveParticles(world, options, random, extent);
-    AddParticles(world, options, random);
-  }
+  // One cycle per timer tick, as the game runs them; nothing is shown, and the clock stands.
+  options.PlayGame = 1;
+  options.GameSpeed = 1;
+  NullHost host(extent);
+  GameClock clock;
+  for (int64_t n = 0; n < *cycles; ++n) RunTimerTick(world, options, random, clock, host);
   Save(world, out);
   return 0;
 }
