@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "oracle/world_compare.h"
@@ -22,6 +23,10 @@ struct BrokenWorld {
   const char* violation;  // what ValidateWorld says
   int64_t repaired;       // cells RepairWorld clears
 };
+
+void PrintTo(const BrokenWorld& row, std::ostream* out) {
+  *out << row.name;
+}
 
 // Each row damages the sound world "12.", ".3." (slots 1 ... 3, capacity 9) one way.
 const BrokenWorld kBrokenWorlds[] = {
