@@ -11,6 +11,7 @@
 #include "shell/command_ids.h"
 #include "shell/command_table.h"
 #include "storage/game_file.h"
+#include "storage/ini_file.h"
 #include "storage/number_text.h"
 #include "storage/session.h"
 #include "world/barriers.h"
@@ -39,7 +40,7 @@ class PausedGame {
 };
 
 std::string CutPath(const std::string& path) {
-  return path.size() > kMaxTextLength ? path.substr(0, kMaxTextLength) : path;
+  return path.size() > kMaxValueLength ? path.substr(0, kMaxValueLength) : path;
 }
 
 void Toggle(int32_t& option) { option ^= 1; }

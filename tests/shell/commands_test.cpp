@@ -9,10 +9,10 @@
 #include "display/caption.h"
 #include "shell/command_ids.h"
 #include "shell/command_table.h"
-#include "shell/fake_shell.h"
+#include "fake_shell.h"
 #include "storage/game_file.h"
 #include "storage/session.h"
-#include "storage/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "world/emission.h"
 
 namespace grainbox {

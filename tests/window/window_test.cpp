@@ -19,7 +19,7 @@
 #include "shell/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/playfield_view.h"
-#include "storage/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "storage/session.h"
 #include "storage/settings.h"
 
