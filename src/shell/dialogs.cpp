@@ -124,23 +124,23 @@ void RunProgramModalMessage(std::string_view text, std::string_view caption) {
   box.exec();
 }
 
-QColor ColorFromRef(uint32_t colourRef) {
+QColor ColourFromRef(uint32_t colourRef) {
   return QColor(static_cast<int>(colourRef & 0xFF), static_cast<int>((colourRef >> 8) & 0xFF),
                 static_cast<int>((colourRef >> 16) & 0xFF));
 }
 
-uint32_t RefFromColor(const QColor& colour) {
+uint32_t RefFromColour(const QColor& colour) {
   return static_cast<uint32_t>(colour.red()) | (static_cast<uint32_t>(colour.green()) << 8) |
          (static_cast<uint32_t>(colour.blue()) << 16);
 }
 
-uint32_t RunColorDialog(QWidget* owner, uint32_t colourRef,
+uint32_t RunColourDialog(QWidget* owner, uint32_t colourRef,
                         std::array<int32_t, kCustomColourCount>& customColours, QPoint position) {
   for (int i = 0; i < kCustomColourCount; ++i) {
     QColorDialog::setCustomColor(
-        i, ColorFromRef(static_cast<uint32_t>(customColours[static_cast<std::size_t>(i)])));
+        i, ColourFromRef(static_cast<uint32_t>(customColours[static_cast<std::size_t>(i)])));
   }
-  QColorDialog dialog(ColorFromRef(colourRef), owner);
+  QColorDialog dialog(ColourFromRef(colourRef), owner);
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   dialog.setAccessibleName("Color");
   dialog.move(position);
@@ -148,9 +148,9 @@ uint32_t RunColorDialog(QWidget* owner, uint32_t colourRef,
   // Custom colours defined in the dialog stay, whichever way it was closed.
   for (int i = 0; i < kCustomColourCount; ++i) {
     customColours[static_cast<std::size_t>(i)] =
-        static_cast<int32_t>(RefFromColor(QColorDialog::customColor(i)));
+        static_cast<int32_t>(RefFromColour(QColorDialog::customColor(i)));
   }
-  return chosen ? RefFromColor(dialog.selectedColor()) : colourRef;
+  return chosen ? RefFromColour(dialog.selectedColor()) : colourRef;
 }
 
 namespace {

@@ -61,7 +61,7 @@ MessageResult RunCenteredMessage(std::string_view text, std::string_view caption
 void RunProgramModalMessage(std::string_view text, std::string_view caption);
 
 // The colour dialog owned by `owner` at `position`; updates the custom colours in place.
-uint32_t RunColorDialog(QWidget* owner, uint32_t colourRef,
+uint32_t RunColourDialog(QWidget* owner, uint32_t colourRef,
                         std::array<int32_t, kCustomColourCount>& customColours, QPoint position);
 
 // The game-file dialogs: filter "Grainbox Game Files" (*.gam).
@@ -71,8 +71,8 @@ std::optional<std::string> RunOpenGameDialog(QWidget* owner, const std::filesyst
                                              const std::string& proposed);
 
 // A colour reference (0x00BBGGRR) as a Qt colour, and back.
-QColor ColorFromRef(uint32_t colourRef);
-uint32_t RefFromColor(const QColor& colour);
+QColor ColourFromRef(uint32_t colourRef);
+uint32_t RefFromColour(const QColor& colour);
 
 // Box texts use CR LF between lines; Qt wants LF.
 QString BoxText(std::string_view text);

@@ -599,7 +599,7 @@ std::string MainWindow::AskForNumber(std::string_view prompt, std::string_view t
 
 uint32_t MainWindow::PickColor(uint32_t colourRef,
                                std::array<int32_t, kCustomColourCount>& customColours) {
-  return RunColorDialog(this, colourRef, customColours,
+  return RunColourDialog(this, colourRef, customColours,
                         frameGeometry().topLeft() + QPoint(200, 200));
 }
 
@@ -626,7 +626,7 @@ void MainWindow::StopSound() {}
 void MainWindow::SetCaption(std::string_view text) { setWindowTitle(Text(text)); }
 
 void MainWindow::BlankPlayfield(uint32_t colourRef) {
-  playfield_->Blank(ColorFromRef(colourRef).rgb());
+  playfield_->Blank(ColourFromRef(colourRef).rgb());
 }
 
 void MainWindow::SetTraceWindowOpen(bool open) {
