@@ -27,7 +27,7 @@ constexpr int32_t kHeight = 1080;
 
 // A window showing the whole playfield, as a maximised main window on a 1920 x 1080 screen would.
 struct FrameWindow {
-  FrameWindow() : view(kWidth, kHeight, &top) {
+  explicit FrameWindow(const PixelBuffer& buffer) : view(buffer, &top) {
     top.setGeometry(0, 0, kWidth, kHeight);
     view.move(0, 0);
     top.show();
@@ -51,13 +51,13 @@ void BM_PlainCopyOfAFrame(benchmark::State& state) {
 BENCHMARK(BM_PlainCopyOfAFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PresentFrame(benchmark::State& state) {
-  FrameWindow window;
   PixelBuffer buffer(kWidth, kHeight);
   for (std::size_t i = 0; i < buffer.PixelCount(); ++i) {
     buffer.Pixels()[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
   }
+  FrameWindow window(buffer);
   for (auto _ : state) {
-    window.view.Present(buffer);
+    window.view.Present();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(buffer.PixelCount() * sizeof(uint32_t)));
@@ -80,7 +80,7 @@ class TimingHost : public Host {
   }
   void PresentFrame() override {
     const int64_t start = counter_.nsecsElapsed();
-    window_.view.Present(world_.PixelGrid);
+    window_.view.Present();
     frameNs += counter_.nsecsElapsed() - start;
   }
   int64_t ReadCounter() override { return counter_.nsecsElapsed(); }
@@ -98,10 +98,10 @@ class TimingHost : public Host {
 };
 
 void BM_TickOfAMillionGrains(benchmark::State& state) {
-  FrameWindow window;
   Options options;
   options.ShowStatus = 1;
   World world(kWidth, kHeight, options.PMax);
+  FrameWindow window(world.PixelGrid);
   ClearPlayfield(world, options);
   // A pile of 1,000,000 grains in the lower rows, on a barrier floor.
   int32_t slot = 0;

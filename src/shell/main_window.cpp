@@ -78,7 +78,7 @@ std::optional<QIcon> PictureThumbnail(const QString& path) {
 
 MainWindow::MainWindow(Game& game)
     : game_(game),
-      playfield_(new PlayfieldView(game.world.Width(), game.world.Height(), this)),
+      playfield_(new PlayfieldView(game.world.PixelGrid, this)),
       scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
   setWindowTitle(Text(kTitleText));
   setAccessibleName(Text(kTitleText));
@@ -570,7 +570,7 @@ void MainWindow::UpdateCaption() {
   setWindowTitle(QString::fromStdString(StatusCaption(game_.options, game_.world, game_.clock)));
 }
 
-void MainWindow::PresentFrame() { playfield_->Present(game_.world.PixelGrid); }
+void MainWindow::PresentFrame() { playfield_->Present(); }
 
 int64_t MainWindow::ReadCounter() { return counter_.nsecsElapsed(); }
 

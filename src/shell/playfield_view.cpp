@@ -8,51 +8,68 @@
 
 namespace grainbox {
 
-PlayfieldView::PlayfieldView(int32_t width, int32_t height, QWidget* parent)
-    : QWidget(parent), presented_(width, height, QImage::Format_RGB32) {
+PlayfieldView::PlayfieldView(const PixelBuffer& buffer, QWidget* parent)
+    : QWidget(parent),
+      frame_(reinterpret_cast<const uchar*>(buffer.Pixels()), buffer.Width(), buffer.Height(),
+             static_cast<qsizetype>(buffer.Width()) * 4, QImage::Format_RGB32),
+      presented_(buffer.Width(), buffer.Height(), QImage::Format_RGB32),
+      blank_(qRgb(0, 0, 0)) {
   presented_.fill(Qt::black);
-  setFixedSize(width, height);
+  setFixedSize(buffer.Width(), buffer.Height());
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setAccessibleName("Playfield");
 }
 
-void PlayfieldView::Present(const PixelBuffer& buffer) {
-  // The buffer's pixels are 0x00RRGGBB words without row padding, the layout of an RGB32 image
-  // whose rows are exactly W words: one block copy, no conversion.
-  const std::size_t bytes = buffer.PixelCount() * sizeof(uint32_t);
-  if (buffer.Width() == presented_.width() && buffer.Height() == presented_.height() &&
-      static_cast<std::size_t>(presented_.sizeInBytes()) == bytes) {
-    std::memcpy(presented_.bits(), buffer.Pixels(), bytes);
+void PlayfieldView::Present() {
+  blank_.reset();
+  // Keep what is about to be shown: the part of the playfield inside the window.
+  const QRect visible = visibleRegion().boundingRect() & rect();
+  if (!visible.isEmpty()) {
+    const qsizetype rowBytes = static_cast<qsizetype>(visible.width()) * 4;
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+      std::memcpy(presented_.scanLine(y) + static_cast<qsizetype>(visible.left()) * 4,
+                  frame_.constScanLine(y) + static_cast<qsizetype>(visible.left()) * 4,
+                  static_cast<std::size_t>(rowBytes));
+    }
   }
   repaint();
 }
 
 void PlayfieldView::Blank(QRgb colour) {
+  blank_ = colour;
   presented_.fill(colour);
   repaint();
 }
 
 void PlayfieldView::SetSelectionFrame(std::optional<QRect> frame) {
-  const std::optional<QRect> old = frame_;
-  frame_ = frame;
+  const std::optional<QRect> old = selection_;
+  selection_ = frame;
   // Only the frame's lines change on screen.
   if (old) update(old->adjusted(-1, -1, 1, 1));
-  if (frame_) update(frame_->adjusted(-1, -1, 1, 1));
+  if (selection_) update(selection_->adjusted(-1, -1, 1, 1));
 }
 
 void PlayfieldView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect exposed = event->rect();
-  painter.drawImage(exposed.topLeft(), presented_, exposed);
-  if (frame_) {
+  if (blank_) {
+    painter.fillRect(exposed, QColor::fromRgb(*blank_));
+  } else if (selection_) {
+    // While a frame is up the timer stands still: what is shown is the picture of the last
+    // frame, whatever has been written into the buffer since.
+    painter.drawImage(exposed.topLeft(), presented_, exposed);
+  } else {
+    painter.drawImage(exposed.topLeft(), frame_, exposed);
+  }
+  if (selection_) {
     QPen pen(Qt::red);
     pen.setStyle(Qt::DashLine);
     pen.setWidth(0);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(*frame_);
+    painter.drawRect(*selection_);
   }
 }
 
