@@ -7,6 +7,7 @@ packages=(
   g++ clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
+  libssl-dev openssl python3
 )
 
 missing=()

@@ -120,6 +120,10 @@ int ProgressPosition(uint64_t received, uint64_t announced) {
   return std::clamp(RoundHalfEven(position), 0, 100);
 }
 
+int CenteredOffset(int outer, int inner) {
+  return RoundHalfEven((static_cast<double>(outer) - static_cast<double>(inner)) / 2.0);
+}
+
 std::string_view DownloadReceiver::Take(std::string_view chunk) {
   if (Finished()) return {};
   if (!inBody_) {

@@ -64,6 +64,10 @@ int64_t AnnouncedLength(std::string_view answer);
 // an announced length, kept within 0 ... 100.
 int ProgressPosition(uint64_t received, uint64_t announced);
 
+// Where a box of size `inner` starts inside one of size `outer` to sit in its middle: half the
+// difference, halves rounded to the even neighbour.
+int CenteredOffset(int outer, int inner);
+
 // Splits a download answer as it arrives into its header block, which is dropped, and the body,
 // which is kept up to the announced length. Bytes after that are never taken.
 class DownloadReceiver {

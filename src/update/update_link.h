@@ -1,0 +1,26 @@
+// What the update check needs from the main window, which implements it (tests use a fake).
+#pragma once
+
+#include <QMessageBox>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+namespace grainbox {
+
+class UpdateLink {
+ public:
+  virtual ~UpdateLink() = default;
+  // The owner of the progress window, and the window it is centred over.
+  virtual QWidget* MainWindow() = 0;
+  // The screen point at which a box of this size sits in the middle of the main window.
+  virtual QPoint CenterOverMainWindow(int width, int height) = 0;
+  // A message box centred over the main window; returns the QMessageBox::StandardButton chosen.
+  // The check's questions rely on it being application-modal, as every box of the program is.
+  virtual int ShowCenteredMessage(const QString& text, const QString& caption,
+                                  QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) = 0;
+  // The normal close: saves the session and the settings, then ends the event loop.
+  virtual void CloseMainWindow() = 0;
+};
+
+}  // namespace grainbox
