@@ -10,7 +10,6 @@ namespace grainbox {
 
 ProgressWindow::ProgressWindow(QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint) {
-  setWindowModality(Qt::WindowModal);
   setFixedSize(kWidth, kHeight);
   text_ = new QLabel(QStringLiteral("\nDownloading ... please wait !"), this);
   text_->setGeometry(0, 0, kWidth, kHeight);

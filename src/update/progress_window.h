@@ -1,5 +1,6 @@
 // The download's progress window: a borderless 170 x 90 window over the middle of the main
-// window, with its sentence and a bar from 0 to 100. Esc, or closing it, cancels the download.
+// window, with its sentence and a bar from 0 to 100. Like the program's other windows it leaves
+// the main window usable. Esc, or closing it, cancels the download.
 #pragma once
 
 #include <QLabel>

@@ -70,17 +70,16 @@ void UpdateCheck::OnVersionAnswer(TcpExchange::Outcome outcome) {
   DropExchange();
   const double version = outcome == TcpExchange::Outcome::NoConnection ? 0 : ServerVersion(answer_);
   if (version == 0) {
-    Show("Update information not available!", QMessageBox::Ok, QMessageBox::Warning);
+    Show("Update information not available!", QMessageBox::Warning);
     End();
     return;
   }
   if (!IsNewerVersion(version, versionText_)) {
-    Show("You have the latest update!", QMessageBox::Ok, QMessageBox::Information);
+    Show("You have the latest update!", QMessageBox::Information);
     End();
     return;
   }
-  if (Show("Update available. Download and install?", QMessageBox::Ok | QMessageBox::Cancel,
-           QMessageBox::Question) != QMessageBox::Ok) {
+  if (!Ask("Update available. Download and install?", QMessageBox::Question)) {
     End();
     return;
   }
@@ -94,7 +93,7 @@ void UpdateCheck::OnSizeAnswer(TcpExchange::Outcome outcome) {
   const int64_t announced =
       outcome == TcpExchange::Outcome::NoConnection ? 0 : AnnouncedLength(answer_);
   if (announced <= 0) {
-    Show("Download file Not found!", QMessageBox::Ok, QMessageBox::Warning);
+    Show("Download file Not found!", QMessageBox::Warning);
     End();
     return;
   }
@@ -103,7 +102,7 @@ void UpdateCheck::OnSizeAnswer(TcpExchange::Outcome outcome) {
   if (announced_ > kDownloadCeiling || !file_) {
     file_.close();
     RemoveFile(files_.partial);
-    Show("Download of updated version failed!", QMessageBox::Ok, QMessageBox::Warning);
+    Show("Download of updated version failed!", QMessageBox::Warning);
     End();
     return;
   }
@@ -168,12 +167,11 @@ void UpdateCheck::OnDownloadEnded(TcpExchange::Outcome outcome) {
   if (verified) std::filesystem::rename(files_.partial, files_.download, error);
   if (!verified || error) {
     RemoveFile(files_.partial);
-    Show("Download of updated version failed!", QMessageBox::Ok, QMessageBox::Warning);
+    Show("Download of updated version failed!", QMessageBox::Warning);
     End();
     return;
   }
-  if (Show("Download complete. Install and restart?", QMessageBox::Ok | QMessageBox::Cancel,
-           QMessageBox::Warning) != QMessageBox::Ok) {
+  if (!Ask("Download complete. Install and restart?", QMessageBox::Warning)) {
     End();
     return;
   }
@@ -194,10 +192,14 @@ std::string UpdateCheck::TrustedCertificate() const {
   return pem;
 }
 
-int UpdateCheck::Show(const char* text, QMessageBox::StandardButtons buttons,
-                      QMessageBox::Icon icon) {
-  return link_.ShowCenteredMessage(QString::fromUtf8(text), QString::fromUtf8(kCaption), buttons,
-                                   icon);
+void UpdateCheck::Show(const char* text, QMessageBox::Icon icon) {
+  link_.ShowCenteredMessage(QString::fromUtf8(text), QString::fromUtf8(kCaption), QMessageBox::Ok,
+                            icon);
+}
+
+bool UpdateCheck::Ask(const char* text, QMessageBox::Icon icon) {
+  return link_.AskTaskModal(QString::fromUtf8(text), QString::fromUtf8(kCaption),
+                            QMessageBox::Ok | QMessageBox::Cancel, icon) == QMessageBox::Ok;
 }
 
 void UpdateCheck::End() {

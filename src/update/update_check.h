@@ -54,7 +54,9 @@ class UpdateCheck : public QObject {
   void DropExchange();
   // Closes the progress window and the partial file; deletes the partial file.
   void DropDownload();
-  int Show(const char* text, QMessageBox::StandardButtons buttons, QMessageBox::Icon icon);
+  void Show(const char* text, QMessageBox::Icon icon);
+  // A task-modal question with OK and Cancel: whether the user chose OK.
+  bool Ask(const char* text, QMessageBox::Icon icon);
   std::string TrustedCertificate() const;
   void End();
 

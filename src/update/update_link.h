@@ -15,10 +15,14 @@ class UpdateLink {
   virtual QWidget* MainWindow() = 0;
   // The screen point at which a box of this size sits in the middle of the main window.
   virtual QPoint CenterOverMainWindow(int width, int height) = 0;
-  // A message box centred over the main window; returns the QMessageBox::StandardButton chosen.
-  // The check's questions rely on it being application-modal, as every box of the program is.
+  // A message box centred over the main window, as the program's other messages are; returns the
+  // QMessageBox::StandardButton chosen.
   virtual int ShowCenteredMessage(const QString& text, const QString& caption,
                                   QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) = 0;
+  // The same box, but task-modal: every window of the program is disabled while it is open (an
+  // application-modal box), so that nothing changes under a question about the update.
+  virtual int AskTaskModal(const QString& text, const QString& caption,
+                           QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) = 0;
   // The normal close: saves the session and the settings, then ends the event loop.
   virtual void CloseMainWindow() = 0;
 };

@@ -32,6 +32,7 @@ constexpr const char* kPublisher = "Grainbox Test Publisher";
 struct Box {
   std::string text;
   QMessageBox::Icon icon;
+  bool taskModal;
 };
 
 class FakeLink : public UpdateLink {
@@ -47,12 +48,15 @@ class FakeLink : public UpdateLink {
   int ShowCenteredMessage(const QString& text, const QString& caption,
                           QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
     EXPECT_EQ(caption, "Online Update");
-    boxes.push_back({text.toStdString(), icon});
-    if (!(buttons & QMessageBox::Cancel)) {
-      EXPECT_EQ(buttons, QMessageBox::Ok);
-      return QMessageBox::Ok;
-    }
+    EXPECT_EQ(buttons, QMessageBox::Ok);
+    boxes.push_back({text.toStdString(), icon, false});
+    return QMessageBox::Ok;
+  }
+  int AskTaskModal(const QString& text, const QString& caption,
+                   QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
+    EXPECT_EQ(caption, "Online Update");
     EXPECT_EQ(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    boxes.push_back({text.toStdString(), icon, true});
     if (answers.empty()) return QMessageBox::Ok;
     const int answer = answers.front();
     answers.pop_front();
@@ -221,19 +225,28 @@ TEST_F(UpdateCheckTest, MessagesCarryTheirIcons) {
   Check(link, server->Port());
   ASSERT_EQ(link.boxes.size(), 2u);
   EXPECT_EQ(link.boxes[0].icon, QMessageBox::Question);
+  EXPECT_TRUE(link.boxes[0].taskModal);
   EXPECT_EQ(link.boxes[1].icon, QMessageBox::Warning);
+  EXPECT_FALSE(link.boxes[1].taskModal);
 
   Serve("5.3", signed_);
   FakeLink complete;
   Check(complete, server->Port());
   ASSERT_EQ(complete.boxes.size(), 2u);
   EXPECT_EQ(complete.boxes[1].icon, QMessageBox::Warning);
+  EXPECT_TRUE(complete.boxes[1].taskModal);
 
   Serve("5.2", signed_);
   FakeLink latest;
   Check(latest, server->Port());
   ASSERT_EQ(latest.boxes.size(), 1u);
   EXPECT_EQ(latest.boxes[0].icon, QMessageBox::Information);
+  EXPECT_FALSE(latest.boxes[0].taskModal);
+
+  FakeLink unavailable;
+  Check(unavailable, QTcpServer().serverPort());
+  ASSERT_EQ(unavailable.boxes.size(), 1u);
+  EXPECT_EQ(unavailable.boxes[0].icon, QMessageBox::Warning);
 }
 
 TEST_F(UpdateCheckTest, CancellingAtEitherQuestion) {
