@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "storage/scratch_folder.h"
 #include "update/test_publisher.h"
 #include "update/update_config.h"
@@ -145,6 +147,28 @@ TEST_F(SignatureCheck, FileCheckReadsTheFileWithinItsLimit) {
 TEST(BuiltInCertificate, NamesTheDefaultPublisher) {
   EXPECT_EQ(CertificateCommonName(BuiltInPublisherCertificate()), UpdateConfig().publisher);
   EXPECT_FALSE(CertificateCommonName("not a certificate"));
+}
+
+// The publishers' release script signs in the layout and the way the check accepts.
+TEST_F(SignatureCheck, ReleaseScriptSignsForTheCheck) {
+  testing::ScratchFolder folder;
+  testing::WriteText(folder / "key.pem", publisher_->KeyPem());
+  testing::WriteText(folder / "cert.pem", publisher_->CertificatePem());
+  testing::WriteText(folder / "GrainBox", content_);
+  const std::string command =
+      std::string(GRAINBOX_SOURCE_DIR "/tools/sign-release ") + "'" +
+      (folder / "GrainBox").string() + "' 5.3 '" + (folder / "key.pem").string() + "' '" +
+      (folder / "cert.pem").string() + "' '" + (folder / "served").string() + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(testing::ReadText(folder / "served" / "grainbox.ver"), "5.3\n");
+  const std::string file = testing::ReadText(folder / "served" / "grainbox.new");
+  EXPECT_TRUE(Check(file));
+  const auto parts = SplitSignedFile(file);
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->content, content_);
+  // Another publisher's certificate does not verify with this key, and the script says so.
+  testing::WriteText(folder / "cert.pem", stranger_->CertificatePem());
+  EXPECT_NE(std::system(command.c_str()), 0);
 }
 
 }  // namespace
