@@ -10,8 +10,12 @@
 
 namespace grainbox {
 
-inline constexpr std::string_view kVersionText = "5.2";
-inline constexpr std::string_view kTitleText = "Grainbox v5.2";
+// The build may set the version (the CMake option GRAINBOX_VERSION_TEXT, for a test build).
+#ifndef GRAINBOX_VERSION_TEXT
+#define GRAINBOX_VERSION_TEXT "5.2"
+#endif
+inline constexpr std::string_view kVersionText = GRAINBOX_VERSION_TEXT;
+inline constexpr std::string_view kTitleText = "Grainbox v" GRAINBOX_VERSION_TEXT;
 
 // `value` by one of the masks "#,###,##0", "#00.0", "#,##0.0" and "##0": '0' a digit always
 // shown, '#' one shown when significant, ',' thousands separators, '.' the decimal point; the
