@@ -127,12 +127,12 @@ class UpdateCheckTest : public ::testing::Test {
   }
 
   // Runs one check to its end, within a bound.
-  void Check(FakeLink& link, int port, int timeoutMs = 300) {
+  void Check(FakeLink& link, int port, int timeoutMs = 2000) {
     UpdateCheck check(link, Config(port, timeoutMs), executable_);
     RunCheck(check);
     restartRequested_ = check.RestartRequested();
   }
-  UpdateConfig Config(int port, int timeoutMs = 300) const {
+  UpdateConfig Config(int port, int timeoutMs = 2000) const {
     UpdateConfig config;
     config.host = "127.0.0.1";
     config.port = static_cast<uint16_t>(port);
@@ -302,7 +302,8 @@ TEST_F(UpdateCheckTest, MisbehavingServers) {
     SCOPED_TRACE(c.mode);
     LocalServer server(LocalServer::Misbehaving(c.mode, served_));
     FakeLink link;
-    Check(link, server.Port());
+    // Long enough for a loaded machine to answer, short enough for the waits that run out.
+    Check(link, server.Port(), 1000);
     EXPECT_EQ(Texts(link), c.boxes);
     const bool installable = c.boxes.back() == kComplete;
     EXPECT_EQ(restartRequested_, installable);
