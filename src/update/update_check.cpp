@@ -98,9 +98,11 @@ void UpdateCheck::OnSizeAnswer(TcpExchange::Outcome outcome) {
     return;
   }
   announced_ = static_cast<uint64_t>(announced);
-  file_.open(files_.partial, std::ios::binary | std::ios::trunc);
-  if (announced_ > kDownloadCeiling || !file_) {
-    file_.close();
+  // A download above the ceiling could never be accepted: it is refused before it starts.
+  if (announced_ <= kDownloadCeiling) {
+    file_.open(files_.partial, std::ios::binary | std::ios::trunc);
+  }
+  if (!file_.is_open()) {
     RemoveFile(files_.partial);
     Show("Download of updated version failed!", QMessageBox::Warning);
     End();

@@ -62,7 +62,10 @@ class Handler(socketserver.BaseRequestHandler):
             conn.sendall(b"HTTP/1.0 404 Not Found\r\n\r\n")
             return
         headers = b"HTTP/1.0 200 OK\r\n"
-        if MODE != "no-length":
+        if MODE == "huge-length":
+            # One byte above the program's ceiling for downloads.
+            headers += b"Content-Length: %d\r\n" % ((128 << 20) + 1)
+        elif MODE != "no-length":
             headers += b"Content-Length: %d\r\n" % len(body)
         if MODE == "long-headers":
             headers += b"X-Padding: " + b"p" * 300 + b"\r\n"

@@ -292,6 +292,7 @@ TEST_F(UpdateCheckTest, MisbehavingServers) {
       {"silent", {kNoInformation}},
       {"long-headers", {kNoInformation}},
       {"no-length", {kAvailable, kNotFound}},
+      {"huge-length", {kAvailable, kFailed}},
       {"no-empty-line", {kAvailable, kFailed}},
       {"empty-download", {kAvailable, kFailed}},
       {"endless-header", {kAvailable, kFailed}},
