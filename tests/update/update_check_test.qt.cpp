@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTcpServer>
 #include <QTimer>
 #include <deque>
@@ -269,6 +271,17 @@ TEST_F(UpdateCheckTest, CancellingAtEitherQuestion) {
   EXPECT_EQ(second.closes, 0);
 }
 
+TEST_F(UpdateCheckTest, HostNameIsLookedUpForItsIpv4Address) {
+  Serve("5.2", signed_);
+  const auto server = StartStock();
+  UpdateConfig config = Config(server->Port());
+  config.host = "localhost";
+  FakeLink link;
+  UpdateCheck check(link, config, executable_);
+  RunCheck(check);
+  EXPECT_EQ(Texts(link), std::vector<std::string>{kLatest});
+}
+
 TEST_F(UpdateCheckTest, NoServerListening) {
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -347,6 +360,14 @@ TEST_F(UpdateCheckTest, ProgressWindowPlacementAndCancel) {
       if (progress == nullptr || !progress->isVisible()) return;
       poll.stop();
       EXPECT_EQ(progress->size(), QSize(170, 90));
+      const auto* text = progress->findChild<QLabel*>();
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text->text(), "\nDownloading ... please wait !");
+      EXPECT_EQ(text->geometry(), QRect(0, 0, 170, 90));
+      const auto* bar = progress->findChild<QProgressBar*>();
+      ASSERT_NE(bar, nullptr);
+      EXPECT_EQ(bar->geometry(), QRect(10, 50, 150, 20));
+      EXPECT_EQ(bar->maximum(), 100);
       // Over the middle of the 641 x 480 client area, halves to even: (235.5, 195).
       EXPECT_EQ(progress->pos(), link.MainWindow()->mapToGlobal(QPoint(236, 195)));
       EXPECT_TRUE(PartialPresent());
