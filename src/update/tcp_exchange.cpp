@@ -2,6 +2,7 @@
 #include "update/tcp_exchange.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 
 namespace grainbox {
 
@@ -11,6 +12,8 @@ constexpr qint64 kReceiveSize = 4096;
 
 TcpExchange::TcpExchange(std::string host, uint16_t port, int timeoutMs, QObject* parent)
     : QObject(parent), host_(std::move(host)), port_(port), timeoutMs_(timeoutMs) {
+  // The requests go straight to the server, whatever proxy the environment names.
+  socket_.setProxy(QNetworkProxy::NoProxy);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &TcpExchange::OnTimeout);
   connect(&socket_, &QTcpSocket::connected, this, &TcpExchange::OnConnected);
