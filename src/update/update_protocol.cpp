@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 #include "storage/number_text.h"
-#include "world/rounding.h"
 
 namespace grainbox {
 namespace {
@@ -19,6 +19,12 @@ bool IsBlank(char c) {
 }
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// The nearest whole number, halves to the even one, of a value well inside int's range
+// (std::remainder rounds its quotient that way whatever the floating-point mode is).
+int RoundHalfEven(double value) {
+  return static_cast<int>(value - std::remainder(value, 1.0));
 }
 
 std::string Cut(std::string text) {
@@ -117,7 +123,7 @@ int64_t AnnouncedLength(std::string_view answer) {
 int ProgressPosition(uint64_t received, uint64_t announced) {
   if (announced == 0) return 0;
   const double position = static_cast<double>(received) * 100.0 / static_cast<double>(announced);
-  return std::clamp(RoundHalfEven(position), 0, 100);
+  return RoundHalfEven(std::min(position, 100.0));
 }
 
 int CenteredOffset(int outer, int inner) {
