@@ -15,6 +15,7 @@ test_packages=(
   clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
+  libssl-dev openssl python3
 )
 
 want=("${game_packages[@]}")

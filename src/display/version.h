@@ -10,7 +10,12 @@ namespace grainbox {
 
 namespace version_detail {
 
+// A test build of another version sets GRAINBOX_VERSION_TEXT (the CMake option of that name).
+#ifdef GRAINBOX_VERSION_TEXT
+inline constexpr char kVersionNumber[] = GRAINBOX_VERSION_TEXT;
+#else
 inline constexpr char kVersionNumber[] = "5.2";
+#endif
 inline constexpr char kProductName[] = "Grainbox v";
 
 // The two texts joined at compile time, with one terminating zero.
