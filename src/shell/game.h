@@ -31,6 +31,7 @@ struct Game {
 
   std::filesystem::path base;
   std::filesystem::path settingsPath;
+  std::filesystem::path executable;  // the running program's file, which an update replaces
   Options options;
   World world;
   Random random{0};

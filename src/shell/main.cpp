@@ -12,6 +12,7 @@
 #include "shell/game.h"
 #include "shell/main_window.h"
 #include "storage/settings.h"
+#include "update/replace_and_restart.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   grainbox::Game game(std::max(1, desktop.width()), std::max(1, desktop.height()), base,
                       grainbox::SettingsPath(executable));
 
+  game.executable = executable;
   grainbox::MainWindow window(game);
   CloseOnTerminationSignals(window);
   // At logout the desktop ends the program: save as a close would, before it does.
@@ -66,5 +68,7 @@ int main(int argc, char** argv) {
   window.Start();
   const int status = QApplication::exec();
   window.Stop();
+  // An accepted update replaces this executable now that the session and settings are saved.
+  if (window.UpdateRestartRequested()) grainbox::ReplaceAndRestart(executable);
   return status;
 }

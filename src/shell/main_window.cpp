@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
@@ -30,7 +31,11 @@
 #include "shell/speech.h"
 #include "shell/trace_window.h"
 #include "storage/session.h"
+#include "storage/ini_file.h"
 #include "storage/settings.h"
+#include "update/update_check.h"
+#include "update/update_config.h"
+#include "update/update_link.h"
 
 namespace grainbox {
 namespace {
@@ -76,6 +81,45 @@ std::optional<QIcon> PictureThumbnail(const QString& path) {
 
 }  // namespace
 
+// What the online update asks of the main window.
+class WindowUpdateLink : public UpdateLink {
+ public:
+  explicit WindowUpdateLink(grainbox::MainWindow& window) : window_(window) {}
+
+  QWidget* MainWindow() override { return &window_; }
+  QPoint CenterOverMainWindow(int width, int height) override {
+    const Point point = grainbox::CenterOverMainWindow(window_.MainWindowRect(), width, height);
+    return {point.x, point.y};
+  }
+  int ShowCenteredMessage(const QString& text, const QString& caption,
+                          QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
+    return Run(text, caption, buttons, icon, Qt::NonModal);
+  }
+  int AskTaskModal(const QString& text, const QString& caption,
+                   QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
+    return Run(text, caption, buttons, icon, Qt::ApplicationModal);
+  }
+  void CloseMainWindow() override { window_.close(); }
+
+ private:
+  int Run(const QString& text, const QString& caption, QMessageBox::StandardButtons buttons,
+          QMessageBox::Icon icon, Qt::WindowModality modality) {
+    QMessageBox box(icon, caption, text, buttons);
+    box.setAccessibleName(caption);
+    box.move(CenterOverMainWindow(200, 200));
+    if (modality == Qt::ApplicationModal) {
+      box.setWindowModality(Qt::ApplicationModal);
+      box.exec();
+    } else {
+      RunModeless(box);
+    }
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked != nullptr ? box.standardButton(clicked) : QMessageBox::Cancel;
+  }
+
+  grainbox::MainWindow& window_;
+};
+
 MainWindow::MainWindow(Game& game)
     : game_(game),
       playfield_(new PlayfieldView(game.world.PixelGrid, this)),
@@ -111,6 +155,11 @@ void MainWindow::Start() {
   game_.pen.anchorX = -1;
   game_.world.SideDirection = 1;
   options.TimerInterval = 100;
+  // The update server and the help page come from a section that the program never writes.
+  const UpdateConfig updateConfig = ReadUpdateConfig(IniFile::Load(game_.settingsPath));
+  game_.helpPageAddress = HelpPageAddress(updateConfig);
+  updateLink_ = std::make_unique<WindowUpdateLink>(*this);
+  updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, updateConfig, game_.executable);
   BuildAccelerators();
   Trace(game_, *this, "CreateSubfolders");
   for (const char* name : {"files", "images", "games"}) {
@@ -681,6 +730,12 @@ int32_t MainWindow::TrackSelectionMenu(Point screen) {
 void MainWindow::ZoomAtCursor(Point) {}
 void MainWindow::PrintGame() {}
 void MainWindow::CaptureActiveWindow() {}
-void MainWindow::CheckForUpdate() {}
+void MainWindow::CheckForUpdate() {
+  if (updateCheck_) updateCheck_->CheckForUpdate(Text(kVersionText));
+}
+
+bool MainWindow::UpdateRestartRequested() const {
+  return updateCheck_ && updateCheck_->RestartRequested();
+}
 
 }  // namespace grainbox

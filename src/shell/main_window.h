@@ -27,6 +27,8 @@ namespace grainbox {
 
 class PlayfieldView;
 class TraceWindow;
+class UpdateCheck;
+class WindowUpdateLink;
 
 // Fixed places in the client area.
 inline constexpr int kToolsToolbarTop = 60;
@@ -49,6 +51,8 @@ class MainWindow : public QWidget, public Shell {
   // The stop sequence (timer, session, settings), once; also run by a normal close.
   void Stop();
   bool Stopped() const { return stopped_; }
+  // Whether an accepted update is to replace the executable once the event loop has ended.
+  bool UpdateRestartRequested() const;
   // Whether the stored outer size has been applied around the window manager's frame.
   bool PlacementSettled() const { return placementSettled_; }
 
@@ -160,6 +164,8 @@ class MainWindow : public QWidget, public Shell {
   QTimer timer_;
   QElapsedTimer counter_;
   std::unique_ptr<TraceWindow> trace_;
+  std::unique_ptr<WindowUpdateLink> updateLink_;
+  std::unique_ptr<UpdateCheck> updateCheck_;
   WindowRect requestedPlacement_{};
   int placementTries_ = 0;
   bool placementSettled_ = false;
