@@ -372,6 +372,38 @@ TEST_F(CommandsTest, HelpZoomAndTheWindowCommandsReachTheShell) {
                                                  "zoom 12,-1", "print", "capture", "update"}));
 }
 
+TEST_F(CommandsTest, ContextMenuCommandsChangeTheWorld) {
+  World& world = game.world;
+  Run(CmdAddDefaultStreams);
+  EXPECT_EQ(world.StreamTable.size(), 5u);
+  Run(CmdRemoveMostRecentStream);
+  EXPECT_EQ(world.StreamTable.size(), 4u);
+  Run(CmdRemoveAllStreams);
+  EXPECT_EQ(world.StreamTable.size(), 1u);
+
+  Run(CmdAddDefaultBarriers);  // added and painted at once
+  ASSERT_EQ(world.BarrierTable.size(), 5u);
+  const BarrierRect first = world.BarrierTable[1];
+  EXPECT_EQ(world.CellAt(first.x1, first.y1), CellBarrier);
+  Run(CmdRemoveAllBarriers);
+  EXPECT_EQ(world.BarrierTable.size(), 1u);
+  EXPECT_EQ(world.CellAt(first.x1, first.y1), CellEmpty);
+
+  for (int32_t slot = 1; slot <= 3; ++slot) {
+    world.ParticleTable.Emit(slot, slot, 1, 0xFF, 0);
+    world.SetCell(slot, 1, slot);
+  }
+  world.ParticleCount = 3;
+  world.ParticleTable.Kill(2);
+  world.SetCell(2, 1, CellEmpty);
+  Run(CmdCompactParticles);
+  EXPECT_EQ(world.ParticleCount, 2);
+  EXPECT_EQ(world.CellAt(3, 1), 2);
+  Run(CmdRemoveAllParticles);
+  EXPECT_EQ(world.ParticleCount, 0);
+  EXPECT_EQ(world.CellAt(3, 1), CellEmpty);
+}
+
 TEST(CommandTexts, MessageBoxPlacementRoundsHalvesToEven) {
   EXPECT_EQ(CenterOverMainWindow({100, 50, 680, 600}, 200, 200), (Point{340, 250}));
   EXPECT_EQ(CenterOverMainWindow({100, 50, 681, 600}, 200, 200), (Point{340, 250}));
