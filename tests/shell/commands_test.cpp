@@ -381,13 +381,16 @@ TEST_F(CommandsTest, ContextMenuCommandsChangeTheWorld) {
   Run(CmdRemoveAllStreams);
   EXPECT_EQ(world.StreamTable.size(), 1u);
 
+  const auto barrierCells = [&world] {
+    return std::count(world.CellGrid.begin(), world.CellGrid.end(), CellBarrier);
+  };
+  shell.extent = {64, 48 + PlayfieldTop, false};  // the whole grid in view
   Run(CmdAddDefaultBarriers);  // added and painted at once
-  ASSERT_EQ(world.BarrierTable.size(), 5u);
-  const BarrierRect first = world.BarrierTable[1];
-  EXPECT_EQ(world.CellAt(first.x1, first.y1), CellBarrier);
+  EXPECT_EQ(world.BarrierTable.size(), 5u);
+  EXPECT_GT(barrierCells(), 0);
   Run(CmdRemoveAllBarriers);
   EXPECT_EQ(world.BarrierTable.size(), 1u);
-  EXPECT_EQ(world.CellAt(first.x1, first.y1), CellEmpty);
+  EXPECT_EQ(barrierCells(), 0);
 
   for (int32_t slot = 1; slot <= 3; ++slot) {
     world.ParticleTable.Emit(slot, slot, 1, 0xFF, 0);
