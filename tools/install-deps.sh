@@ -8,14 +8,14 @@ set -euo pipefail
 game_packages=(
   build-essential cmake ninja-build pkg-config g++
   qt6-base-dev qt6-svg-dev libqt6svg6
-  libespeak-ng-dev espeak-ng-data
+  libespeak-ng-dev espeak-ng-data libssl-dev
 )
 # The tests, the benchmarks, the clang build with sanitizers and fuzzers, and clang-format.
 test_packages=(
   clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
-  libssl-dev openssl python3
+  openssl python3
 )
 
 want=("${game_packages[@]}")
