@@ -52,25 +52,77 @@ void Plot(World& world, int32_t x, int32_t y, uint32_t pixel) {
   world.SetCell(x, y, CellImported);
 }
 
+// The picture indices first ... last that land on each cell of an axis, from cell `low` on;
+// a cell may get none (where rounding skips it) or two.
+struct Sources {
+  int32_t first;
+  int32_t last;
+};
+std::vector<Sources> SourcesPerCell(const Axis& axis, int32_t a, int32_t b, int32_t low) {
+  std::vector<Sources> cells(static_cast<std::size_t>(axis.Land(b) - low + 1), Sources{0, -1});
+  for (int32_t k = a; k <= b; ++k) {
+    Sources& s = cells[static_cast<std::size_t>(axis.Land(k) - low)];
+    if (s.last < s.first) s.first = k;
+    s.last = k;
+  }
+  return cells;
+}
+
 // Cells of column 1 ... W - 1 and row 1 ... H - 1 receive pixels only from the block of indices
-// that land there, each from at most two columns and two rows; visiting that block column by
-// column writes them exactly as the full visit does.
+// that land there, each from at most two columns and two rows. A full visit leaves in each cell
+// the last of those in column-major order that is not black; the cells are written row by row
+// instead, each with that pixel, which keeps the writes sequential in the row-major grids.
 void StampInterior(World& world, const StampSource& picture, const Axis& ax, const Axis& ay,
                    int32_t ia, int32_t ib, int32_t ja, int32_t jb) {
-  const int32_t rows = jb - ja + 1;
-  std::vector<int32_t> landRow(static_cast<std::size_t>(rows));
-  for (int32_t j = ja; j <= jb; ++j) landRow[static_cast<std::size_t>(j - ja)] = ay.Land(j);
-  std::vector<uint32_t> strip(static_cast<std::size_t>(kStrip) * static_cast<std::size_t>(rows));
-  for (int32_t s = ia; s <= ib; s += kStrip) {
-    const int32_t cols = std::min(kStrip, ib - s + 1);
-    picture.Fetch(s, ja, cols, rows, strip.data());
-    for (int32_t c = 0; c < cols; ++c) {
-      const int32_t x = ax.Land(s + c);
-      for (int32_t r = 0; r < rows; ++r) {
-        const uint32_t p = strip[static_cast<std::size_t>(r) * cols + c];
-        if (p != 0) Plot(world, x, landRow[static_cast<std::size_t>(r)], p);
+  const int32_t x0 = ax.Land(ia);
+  const int32_t y0 = ay.Land(ja);
+  const std::vector<Sources> columns = SourcesPerCell(ax, ia, ib, x0);
+  const std::vector<Sources> rows = SourcesPerCell(ay, ja, jb, y0);
+  const int32_t cols = ib - ia + 1;
+  uint32_t* pixels = world.PixelGrid.Pixels();
+  const int32_t capacity = world.ParticleTable.Capacity();
+  // Bands of picture rows, each holding whole cells' rows.
+  constexpr int32_t kBandRows = 32;
+  std::vector<uint32_t> band(static_cast<std::size_t>(cols) * (kBandRows + 1));
+  std::size_t row = 0;
+  while (row < rows.size()) {
+    std::size_t end = row;
+    int32_t bandFirst = -1;
+    int32_t bandLast = -1;
+    while (end < rows.size() && (bandFirst < 0 || rows[end].last - bandFirst < kBandRows)) {
+      if (rows[end].first <= rows[end].last) {
+        if (bandFirst < 0) bandFirst = rows[end].first;
+        bandLast = rows[end].last;
+      }
+      ++end;
+    }
+    if (bandFirst >= 0) {
+      picture.Fetch(ia, bandFirst, cols, bandLast - bandFirst + 1, band.data());
+      for (std::size_t r = row; r < end; ++r) {
+        const Sources& js = rows[r];
+        const std::size_t rowStart = world.Index(x0, y0 + static_cast<int32_t>(r));
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+          const Sources& is = columns[c];
+          // The last in column-major order: the later column first, within it the lower row.
+          for (int32_t i = is.last; i >= is.first; --i) {
+            uint32_t p = 0;
+            for (int32_t j = js.last; j >= js.first && p == 0; --j) {
+              p = band[static_cast<std::size_t>(j - bandFirst) * cols + (i - ia)];
+            }
+            if (p != 0) {
+              // Inside the grid by construction: the cell operations without their checks.
+              const std::size_t at = rowStart + c;
+              pixels[at] = p;
+              const int32_t state = world.CellGrid[at];
+              if (state >= 1 && state <= capacity) world.ParticleTable.Kill(state);
+              world.CellGrid[at] = CellImported;
+              break;
+            }
+          }
+        }
       }
     }
+    row = end;
   }
 }
 
