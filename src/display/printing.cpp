@@ -1,37 +1,18 @@
 // The print command over Qt Print Support.
 #include "display/printing.h"
 
-#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScreen>
 #include <QWidget>
 
 #include "display/print_layout.h"
+#include "display/window_capture.h"
 
 namespace grainbox {
 
 namespace {
-
-// The caption band's height when the window manager tells nothing about the frame.
-constexpr int kFallbackCaptionHeight = 24;
-
-QImage ClientUnderCaption(QWidget* window) {
-  const QImage client = window->grab().toImage();
-  const int band =
-      std::max(window->geometry().y() - window->frameGeometry().y(), kFallbackCaptionHeight);
-  QImage picture(client.width(), client.height() + band, QImage::Format_RGB32);
-  picture.fill(window->palette().color(QPalette::Highlight));
-  QPainter painter(&picture);
-  painter.setPen(window->palette().color(QPalette::HighlightedText));
-  painter.drawText(QRect(6, 0, client.width() - 12, band), Qt::AlignVCenter | Qt::AlignLeft,
-                   window->windowTitle());
-  painter.drawImage(0, band, client);
-  return picture;
-}
 
 void ApplyOrientation(QPrinter& printer, const Options& options) {
   // A printer that cannot turn the page keeps its own orientation.
@@ -40,17 +21,6 @@ void ApplyOrientation(QPrinter& printer, const Options& options) {
 }
 
 }  // namespace
-
-QImage GrabWindowPicture(QWidget* window) {
-  const QRect frame = window->frameGeometry();
-  QScreen* screen = window->screen();
-  if (screen != nullptr && frame != window->geometry()) {
-    // The whole desktop's window (0) read at the frame's place: what the screen shows there.
-    const QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    if (!shot.isNull() && shot.size() == frame.size()) return shot.toImage();
-  }
-  return ClientUnderCaption(window);
-}
 
 bool PrintPicture(QPrinter& printer, const QImage& picture) {
   QPainter painter;

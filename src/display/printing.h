@@ -11,10 +11,6 @@ class QWidget;
 
 namespace grainbox {
 
-// The window as it looks on the screen, frame and caption included where the screen can be read
-// (X11); elsewhere the client area under a caption band drawn with the window's title.
-QImage GrabWindowPicture(QWidget* window);
-
 // Prints `picture` on one page of `printer`, fitted and centred (FitPrintout); false when the
 // printer cannot be started.
 bool PrintPicture(QPrinter& printer, const QImage& picture);

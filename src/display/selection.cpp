@@ -7,9 +7,8 @@
 
 namespace grainbox {
 
-SelectedArea SelectionArea(Point corner1, Point corner2) {
-  return SelectedArea{std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y),
-                      std::max(corner1.x, corner2.x), std::max(corner1.y, corner2.y)};
+SelectedArea SelectionArea(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  return SelectedArea{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
 
 CellRect ClipToPlayfield(const SelectedArea& area, int32_t width, int32_t height) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "shell/shell.h"
 #include "storage/options.h"
 #include "world/world.h"
 
@@ -18,8 +17,8 @@ struct SelectedArea {
   int32_t y2 = 0;
 };
 
-// The area between two corners, whichever way the drag went.
-SelectedArea SelectionArea(Point corner1, Point corner2);
+// The area between corners (ax, ay) and (bx, by), whichever way the drag went.
+SelectedArea SelectionArea(int32_t ax, int32_t ay, int32_t bx, int32_t by);
 
 // Cells of the playfield, both ends included; empty when right < left or bottom < top.
 struct CellRect {

@@ -10,12 +10,12 @@
 
 namespace grainbox {
 
-QRect SelectionFrameRect(Point corner1, Point corner2) {
-  const SelectedArea area = SelectionArea(corner1, corner2);
+QRect SelectionFrameRect(QPoint corner1, QPoint corner2) {
+  const SelectedArea area = SelectionArea(corner1.x(), corner1.y(), corner2.x(), corner2.y());
   return QRect(QPoint(area.x1, area.y1 - PlayfieldTop), QPoint(area.x2, area.y2 - PlayfieldTop));
 }
 
-void DrawSelectionFrame(QPainter& painter, Point corner1, Point corner2) {
+void DrawSelectionFrame(QPainter& painter, QPoint corner1, QPoint corner2) {
   painter.save();
   QPen pen(QColor(255, 0, 0));
   pen.setWidth(0);  // cosmetic: one device pixel whatever the transformation

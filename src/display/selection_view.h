@@ -3,10 +3,10 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 
 #include "display/selection.h"
-#include "shell/shell.h"
 
 class QClipboard;
 class QPainter;
@@ -14,12 +14,12 @@ class QPainter;
 namespace grainbox {
 
 // The frame's outline in the playfield control's coordinates (client rows less PlayfieldTop).
-QRect SelectionFrameRect(Point corner1, Point corner2);
+QRect SelectionFrameRect(QPoint corner1, QPoint corner2);
 
 // Draws the frame with `painter`, which paints the playfield control on top of the presented
 // picture. Removing the frame is repainting that part without it: SelectionFrameRect grown by
 // one pixel on every side covers all that the frame touched.
-void DrawSelectionFrame(QPainter& painter, Point corner1, Point corner2);
+void DrawSelectionFrame(QPainter& painter, QPoint corner1, QPoint corner2);
 
 // The area's part of the presented picture (the playfield as of the last frame), as a 32-bit
 // image; the area is clipped to the picture, and a null image when nothing of it is inside.

@@ -38,12 +38,13 @@ class ZoomWindow final : public QWidget {
 
 }  // namespace
 
-QImage ZoomSnapshot(const QImage& presented, Point centre) {
+QImage ZoomSnapshot(const QImage& presented, QPoint centre) {
   // The 101 x 101 source square, black where it leaves the picture.
   QImage square(kZoomSourceSide, kZoomSourceSide, QImage::Format_RGB32);
   square.fill(Qt::black);
-  const QRect source(centre.x - kZoomSourceSide / 2, centre.y - PlayfieldTop - kZoomSourceSide / 2,
-                     kZoomSourceSide, kZoomSourceSide);
+  const QRect source(centre.x() - kZoomSourceSide / 2,
+                     centre.y() - PlayfieldTop - kZoomSourceSide / 2, kZoomSourceSide,
+                     kZoomSourceSide);
   const QRect inside = source.intersected(presented.rect());
   if (!inside.isEmpty()) {
     QPainter painter(&square);
@@ -55,7 +56,7 @@ QImage ZoomSnapshot(const QImage& presented, Point centre) {
   return stretched.copy(0, 0, kZoomClientSide, kZoomClientSide);
 }
 
-QWidget* OpenZoomView(QWidget* mainWindow, const QImage& presented, Point clientPoint) {
+QWidget* OpenZoomView(QWidget* mainWindow, const QImage& presented, QPoint clientPoint) {
   auto* window = new ZoomWindow(mainWindow, ZoomSnapshot(presented, clientPoint));
   // move() places a top-level window's frame, as the main window's corner is its frame's.
   const QPoint corner = mainWindow->frameGeometry().topLeft();

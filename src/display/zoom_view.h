@@ -4,8 +4,8 @@
 #pragma once
 
 #include <QImage>
-
-#include "shell/shell.h"
+#include <QPoint>
+#include <cstdint>
 
 class QWidget;
 
@@ -18,12 +18,12 @@ inline constexpr int32_t kZoomTargetSide = 401;
 // The enlarged square around client point `centre` of the presented picture (playfield
 // coordinates are client rows less PlayfieldTop), 400 x 400. Source pixels outside the picture
 // come out black.
-QImage ZoomSnapshot(const QImage& presented, Point centre);
+QImage ZoomSnapshot(const QImage& presented, QPoint centre);
 
 // Opens a zoom window owned by `mainWindow` (it closes with it) at the main window's outer
 // corner + (100, 100), showing ZoomSnapshot around `clientPoint` (the menu point converted to
 // client coordinates), and returns it at once. Its icon is ":/icons/xzoom.svg", or none when
 // that resource is missing.
-QWidget* OpenZoomView(QWidget* mainWindow, const QImage& presented, Point clientPoint);
+QWidget* OpenZoomView(QWidget* mainWindow, const QImage& presented, QPoint clientPoint);
 
 }  // namespace grainbox

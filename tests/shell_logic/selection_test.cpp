@@ -13,8 +13,8 @@ namespace grainbox::testing {
 namespace {
 
 TEST(SelectionArea, EitherDragDirectionGivesTheSameArea) {
-  const SelectedArea a = SelectionArea({10, 300}, {40, 200});
-  const SelectedArea b = SelectionArea({40, 200}, {10, 300});
+  const SelectedArea a = SelectionArea(10, 300, 40, 200);
+  const SelectedArea b = SelectionArea(40, 200, 10, 300);
   for (const SelectedArea& area : {a, b}) {
     EXPECT_EQ(area.x1, 10);
     EXPECT_EQ(area.y1, 200);
@@ -25,20 +25,20 @@ TEST(SelectionArea, EitherDragDirectionGivesTheSameArea) {
 
 TEST(SelectionArea, ClipsToThePlayfieldWhateverTheCorners) {
   struct Case {
-    Point c1, c2;
+    int32_t ax, ay, bx, by;
     CellRect expected;
   };
   const Case cases[] = {
-      {{10, 190}, {11, 190}, {10, 10, 11, 10}},       // one pixel to the right: 2 x 1
-      {{65534, 200}, {30, 65531}, {30, 20, 99, 79}},  // dragged past the left and top edges
-      {{-5, 100}, {5, 185}, {0, 0, 5, 5}},            // above the playfield and left of it
-      {{150, 300}, {160, 310}, {}},                   // right of the grid
-      {{10, 100}, {20, 179}, {}},                     // in the toolbars only
-      {{0, PlayfieldTop}, {99, PlayfieldTop + 79}, {0, 0, 99, 79}},
+      {10, 190, 11, 190, {10, 10, 11, 10}},       // one pixel to the right: 2 x 1
+      {65534, 200, 30, 65531, {30, 20, 99, 79}},  // dragged past the left and top edges
+      {-5, 100, 5, 185, {0, 0, 5, 5}},            // above the playfield and left of it
+      {150, 300, 160, 310, {}},                   // right of the grid
+      {10, 100, 20, 179, {}},                     // in the toolbars only
+      {0, PlayfieldTop, 99, PlayfieldTop + 79, {0, 0, 99, 79}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ClipToPlayfield(SelectionArea(c.c1, c.c2), 100, 80), c.expected)
-        << c.c1.x << "," << c.c1.y << " " << c.c2.x << "," << c.c2.y;
+    EXPECT_EQ(ClipToPlayfield(SelectionArea(c.ax, c.ay, c.bx, c.by), 100, 80), c.expected)
+        << c.ax << "," << c.ay << " " << c.bx << "," << c.by;
   }
 }
 
@@ -97,7 +97,7 @@ class EraseSelectionTest : public ::testing::TestWithParam<int32_t> {
 TEST_P(EraseSelectionTest, ErasesItsKindInsideTheAreaButNeverColumn0OrRow0) {
   const int32_t kind = GetParam();
   // Corners beyond every edge: the area covers the whole grid and more.
-  EraseSelection(world, options, kind, SelectionArea({65535, 65535}, {0, 0}));
+  EraseSelection(world, options, kind, SelectionArea(65535, 65535, 0, 0));
   for (int32_t x = 0; x < 6; ++x) {
     for (int32_t y = 0; y < 6; ++y) {
       const int32_t was = before[world.Index(x, y)];

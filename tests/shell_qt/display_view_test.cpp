@@ -13,6 +13,7 @@
 
 #include "display/printing.h"
 #include "display/selection_view.h"
+#include "display/window_capture.h"
 #include "display/zoom_view.h"
 #include "storage/options.h"
 #include "world/world.h"
@@ -47,7 +48,7 @@ class DisplayViewTest : public QObject {
     QImage screen = presented;
     {
       QPainter painter(&screen);
-      DrawSelectionFrame(painter, Point{60, 230}, Point{20, 190});  // cells 20 ... 60, 10 ... 50
+      DrawSelectionFrame(painter, QPoint(60, 230), QPoint(20, 190));  // cells 20 ... 60, 10 ... 50
     }
     QCOMPARE(presented.pixel(20, 10), kGround);
     int red = 0;
@@ -63,7 +64,7 @@ class DisplayViewTest : public QObject {
     }
     // Dashed: some of the outline's 160 pixels, not all.
     QVERIFY(red > 40 && red < 160);
-    QVERIFY(SelectionFrameRect(Point{60, 230}, Point{20, 190})
+    QVERIFY(SelectionFrameRect(QPoint(60, 230), QPoint(20, 190))
                 .adjusted(-1, -1, 1, 1)
                 .contains(QRect(20, 10, 41, 41)));
   }
@@ -71,19 +72,19 @@ class DisplayViewTest : public QObject {
   void copiedPictureHoldsBothCornersAndIsClippedToThePicture() {
     QImage presented = Presented();
     presented.setPixel(11, 10, qRgb(1, 2, 3));
-    const QImage two = SelectionPicture(presented, SelectionArea({10, 190}, {11, 190}));
+    const QImage two = SelectionPicture(presented, SelectionArea(10, 190, 11, 190));
     QCOMPARE(two.size(), QSize(2, 1));
     QCOMPARE(two.format(), QImage::Format_RGB32);
     QCOMPARE(two.pixel(1, 0), qRgb(1, 2, 3));
     // Dragged past the window's left and top edges (unsigned corners) and beyond the picture.
-    const QImage clipped = SelectionPicture(presented, SelectionArea({65530, 65530}, {5, 200}));
+    const QImage clipped = SelectionPicture(presented, SelectionArea(65530, 65530, 5, 200));
     QCOMPARE(clipped.size(), QSize(295, 180));
-    QVERIFY(SelectionPicture(presented, SelectionArea({10, 10}, {20, 100})).isNull());
+    QVERIFY(SelectionPicture(presented, SelectionArea(10, 10, 20, 100)).isNull());
   }
 
   void copyOffersAThirtyTwoBitImageAsPngAndBmp() {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    CopySelection(*clipboard, Presented(), SelectionArea({10, 190}, {49, 209}));
+    CopySelection(*clipboard, Presented(), SelectionArea(10, 190, 49, 209));
     const QMimeData* data = clipboard->mimeData();
     QVERIFY(data != nullptr);
     QVERIFY(data->hasFormat(QStringLiteral("image/png")));
@@ -94,20 +95,20 @@ class DisplayViewTest : public QObject {
              QSize(40, 20));
     QCOMPARE(clipboard->image().size(), QSize(40, 20));
     // An area wholly outside the playfield leaves the clipboard empty.
-    CopySelection(*clipboard, Presented(), SelectionArea({10, 10}, {20, 20}));
+    CopySelection(*clipboard, Presented(), SelectionArea(10, 10, 20, 20));
     QVERIFY(clipboard->image().isNull());
   }
 
   void zoomStretchesTheSquareAroundThePointAndBlackensWhatIsOutside() {
     QImage presented = Presented();
     presented.setPixel(100, 70, qRgb(250, 250, 0));  // the centre: client (100, 250)
-    const QImage zoom = ZoomSnapshot(presented, Point{100, 250});
+    const QImage zoom = ZoomSnapshot(presented, QPoint(100, 250));
     QCOMPARE(zoom.size(), QSize(400, 400));
     QCOMPARE(zoom.pixel(200, 200), qRgb(250, 250, 0));
     QCOMPARE(zoom.pixel(190, 200), kGround);
     QCOMPARE(zoom.pixel(0, 0), kGround);
     // Near the top-left corner the part beyond the edge is black, the rest is the picture.
-    const QImage corner = ZoomSnapshot(presented, Point{10, PlayfieldTop + 10});
+    const QImage corner = ZoomSnapshot(presented, QPoint(10, PlayfieldTop + 10));
     QCOMPARE(corner.pixel(0, 0), qRgb(0, 0, 0));
     QCOMPARE(corner.pixel(399, 399), kGround);
   }
@@ -117,9 +118,9 @@ class DisplayViewTest : public QObject {
     main.setGeometry(120, 80, 680, 600);
     main.show();
     QImage presented = Presented();
-    QWidget* first = OpenZoomView(&main, presented, Point{100, 250});
+    QWidget* first = OpenZoomView(&main, presented, QPoint(100, 250));
     presented.fill(Qt::white);
-    QWidget* second = OpenZoomView(&main, presented, Point{100, 250});
+    QWidget* second = OpenZoomView(&main, presented, QPoint(100, 250));
     QVERIFY(first != second);
     for (QWidget* zoom : {first, second}) {
       QCOMPARE(zoom->windowTitle(), QStringLiteral("Zoom"));
@@ -155,6 +156,20 @@ class DisplayViewTest : public QObject {
         QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
     QVERIFY(size.hasMatch());
     QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
+  }
+
+  void captureCopiesTheActiveWindowsPictureAndNothingWithoutOne() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("kept"));
+    CaptureWindowToClipboard(*clipboard, nullptr);
+    QCOMPARE(clipboard->text(), QStringLiteral("kept"));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Grainbox v5.2"));
+    window.resize(320, 240);
+    window.show();
+    CaptureWindowToClipboard(*clipboard, &window);
+    QCOMPARE(clipboard->image().size(), GrabWindowPicture(&window).size());
+    QVERIFY(clipboard->mimeData()->hasFormat(QStringLiteral("image/png")));
   }
 
   void aCancelledPrintDialogPrintsNothingAndPutsPlayGameBack() {
