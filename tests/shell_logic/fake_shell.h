@@ -92,6 +92,9 @@ class FakeShell final : public Shell {
   void PrintGame() override { Record("PrintGame"); }
   void CaptureActiveWindow() override { Record("CaptureActiveWindow"); }
   void CheckForUpdate() override { Record("CheckForUpdate"); }
+  void CopySelectionToClipboard(Point corner1, Point corner2) override {
+    Record("CopySelectionToClipboard " + Text(corner1) + " " + Text(corner2));
+  }
 };
 
 }  // namespace grainbox::testing
