@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QString>
 #include <cmath>
 #include <system_error>
@@ -95,13 +96,21 @@ QImage LoadImageIcon(const std::filesystem::path& path) {
   if (!OpenReader(path, reader) || !SizeWithinLimit(reader)) return {};
   // Decoders that can scale while decoding (JPEG, SVG) then skip most of the work, which keeps a
   // toolbar of hundreds of pictures quick to build.
-  if (reader.size().isValid()) reader.setScaledSize(QSize(kIconSide, kIconSide));
-  QImage image = reader.read();
-  if (image.isNull()) return {};
-  if (image.size() != QSize(kIconSide, kIconSide)) {
-    image = image.scaled(kIconSide, kIconSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QSize size = reader.size();
+  if (size.isValid() && !size.isEmpty()) {
+    reader.setScaledSize(size.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio));
   }
-  return image.convertToFormat(QImage::Format_ARGB32);
+  const QImage image = reader.read();
+  if (image.isNull()) return {};
+  // Fitted with its proportions kept, centred on a transparent tile.
+  const QImage fitted =
+      image.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QImage tile(kIconSide, kIconSide, QImage::Format_ARGB32_Premultiplied);
+  tile.fill(Qt::transparent);
+  QPainter painter(&tile);
+  painter.drawImage((kIconSide - fitted.width()) / 2, (kIconSide - fitted.height()) / 2, fitted);
+  painter.end();
+  return tile;
 }
 
 }  // namespace grainbox

@@ -49,7 +49,8 @@ class ScaledImage final : public StampSource {
 // limits above) or a side rounds to 0.
 ScaledImage LoadScaledImage(const std::filesystem::path& path, float scale);
 
-// A 24 x 24 thumbnail of the picture file, or a null image when it cannot be decoded.
+// A 24 x 24 thumbnail of the picture file (fitted, proportions kept, on transparency), or a null
+// image when it cannot be decoded.
 QImage LoadImageIcon(const std::filesystem::path& path);
 
 }  // namespace grainbox

@@ -213,6 +213,8 @@ TEST_F(ImageImport, AHugeScaleStampsTheGridOrIsRefused) {
 TEST_F(ImageImport, IconsAre24By24AndNullForWhatCannotBeDecoded) {
   const QImage icon = LoadImageIcon(Save(Filled(100, 50, qRgb(1, 2, 3)), "wide.png"));
   EXPECT_EQ(icon.size(), QSize(kIconSide, kIconSide));
+  EXPECT_EQ(icon.pixel(12, 12), qRgb(1, 2, 3));
+  EXPECT_EQ(qAlpha(icon.pixel(12, 1)), 0);  // 24 x 12 centred: the top rows are empty
   std::ofstream(folder / "broken.png") << "not a picture";
   EXPECT_TRUE(LoadImageIcon(folder / "broken.png").isNull());
   EXPECT_TRUE(LoadImageIcon(folder).isNull());
