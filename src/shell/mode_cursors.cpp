@@ -1,5 +1,5 @@
-// Cursor files: a directory of 16-byte entries (ICONDIRENTRY, with the hot spot where an icon
-// has its planes and bit count), each pointing at a DIB or PNG image.
+// Cursor files: a 6-byte header, then a directory of 16-byte entries (the hot spot stands where an
+// icon file has its planes and bit count), each pointing at a bitmap or PNG image.
 #include "shell/mode_cursors.h"
 
 #include <QBuffer>
