@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   g++ clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6 poppler-utils
+  qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6 poppler-utils xclip
 )
 
 missing=()
