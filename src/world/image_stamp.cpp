@@ -26,9 +26,9 @@ namespace {
 // Columns fetched at once: a strip of the picture's full visible height stays in the cache.
 constexpr int32_t kStrip = 64;
 
-// One axis of the placement: picture index k lands on max(0, round(origin + k)).
+// One axis of the placement: picture index k lands on max(0, origin + k).
 struct Axis {
-  double origin;  // the click minus half the picture's size (an integer or a half)
+  double origin;  // the click minus half the picture's size in whole pixels
   int32_t count;  // picture pixels along the axis
   int32_t cells;  // grid cells along the axis
 
@@ -226,8 +226,10 @@ void StampImage(World& world, const StampSource& picture, int32_t x, int32_t y) 
   const int32_t w = picture.Width();
   const int32_t h = picture.Height();
   if (w <= 0 || h <= 0 || world.Width() <= 0 || world.Height() <= 0) return;
-  const Axis ax{static_cast<double>(x) - w / 2.0, w, world.Width()};
-  const Axis ay{static_cast<double>(y) - PlayfieldTop - h / 2.0, h, world.Height()};
+  // Half the size in whole pixels: a half pixel rounded to even at every index would pair up
+  // neighbouring columns (rows) of an odd-sized picture and leave every other one empty.
+  const Axis ax{static_cast<double>(x) - w / 2, w, world.Width()};
+  const Axis ay{static_cast<double>(y) - PlayfieldTop - h / 2, h, world.Height()};
 
   // Index ranges: [0, iz] lands on column 0, [ia, ib] on columns 1 ... W - 1; rows likewise.
   const int32_t ia = ax.FirstReaching(1);

@@ -36,7 +36,8 @@ class StampBuffer final : public StampSource {
 };
 
 // The picture centred on client point (x, y): picture pixel (i, j) lands on column
-// x + i - w/2 and playfield row y + j - PlayfieldTop - h/2 (halves to even), each at least 0;
+// x + i - w/2 and playfield row y + j - PlayfieldTop - h/2 (halves in whole pixels, so that an
+// odd-sized picture lands whole, its middle pixel on the click), each at least 0;
 // every pixel that is not pure black becomes a CellImported cell of its own value, the grain
 // there killed. Where several pixels land on one cell (the overhang piled into column 0 or row 0)
 // the last in column-major order wins. Only the pixels that can land on the grid are fetched;

@@ -11,7 +11,6 @@
 
 #include "storage/options.h"
 #include "world/emission.h"
-#include "world/rounding.h"
 #include "world/world.h"
 
 namespace grainbox::testing {
@@ -24,8 +23,8 @@ void StampEveryPixel(World& world, const std::vector<uint32_t>& img, int32_t w, 
     for (int32_t j = 0; j < h; ++j) {
       const uint32_t p = img[static_cast<std::size_t>(j) * w + i];
       if (p == 0) continue;
-      const int32_t cx = std::max(0, RoundHalfEven(x + i - w / 2.0));
-      const int32_t cy = std::max(0, RoundHalfEven(y + j - PlayfieldTop - h / 2.0));
+      const int32_t cx = std::max(0, x + i - w / 2);
+      const int32_t cy = std::max(0, y + j - PlayfieldTop - h / 2);
       world.SetPixel(cx, cy, p);
       world.KillOccupant(cx, cy);
       world.SetCell(cx, cy, CellImported);
@@ -83,6 +82,20 @@ TEST(StampImage, EqualsTheVisitOfEveryPixelOnRandomPlacements) {
     ASSERT_EQ(expected.CellGrid, actual.CellGrid);
     for (int32_t slot = 1; slot <= expected.ParticleCount; ++slot) {
       ASSERT_EQ(expected.ParticleTable.Read(slot).x, actual.ParticleTable.Read(slot).x) << slot;
+    }
+  }
+}
+
+TEST(StampImage, AnOddSizedPictureLandsWholeWithItsMiddleOnTheClick) {
+  Options options;
+  options.PMax = 10;
+  World world(50, 40, options.PMax);
+  ClearPlayfield(world, options);
+  StampImage(world, StampBuffer(3, 5, std::vector<uint32_t>(15, 0x00AA00)), 20, PlayfieldTop + 20);
+  for (int32_t x = 0; x < 50; ++x) {
+    for (int32_t y = 0; y < 40; ++y) {
+      const bool inside = x >= 19 && x <= 21 && y >= 18 && y <= 22;
+      ASSERT_EQ(world.CellAt(x, y) == CellImported, inside) << x << "," << y;
     }
   }
 }
