@@ -16,6 +16,10 @@ QRect SelectionFrameRect(QPoint corner1, QPoint corner2) {
 }
 
 void DrawSelectionFrame(QPainter& painter, QPoint corner1, QPoint corner2) {
+  DrawSelectionFrame(painter, SelectionFrameRect(corner1, corner2));
+}
+
+void DrawSelectionFrame(QPainter& painter, const QRect& frame) {
   painter.save();
   QPen pen(QColor(255, 0, 0));
   pen.setWidth(0);  // cosmetic: one device pixel whatever the transformation
@@ -23,7 +27,7 @@ void DrawSelectionFrame(QPainter& painter, QPoint corner1, QPoint corner2) {
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  const QRect r = SelectionFrameRect(corner1, corner2);
+  const QRect r = frame.normalized();
   // QPainter's outline of a w x h rectangle covers w + 1 columns: both corners are on it.
   painter.drawRect(QRect(r.topLeft(), QSize(r.width() - 1, r.height() - 1)));
   painter.restore();

@@ -20,6 +20,8 @@ QRect SelectionFrameRect(QPoint corner1, QPoint corner2);
 // picture. Removing the frame is repainting that part without it: SelectionFrameRect grown by
 // one pixel on every side covers all that the frame touched.
 void DrawSelectionFrame(QPainter& painter, QPoint corner1, QPoint corner2);
+// The same for a frame already in control coordinates, as SelectionFrameRect gives it.
+void DrawSelectionFrame(QPainter& painter, const QRect& frame);
 
 // The area's part of the presented picture (the playfield as of the last frame), as a 32-bit
 // image; the area is clipped to the picture, and a null image when nothing of it is inside.

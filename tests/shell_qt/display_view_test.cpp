@@ -51,6 +51,12 @@ class DisplayViewTest : public QObject {
       DrawSelectionFrame(painter, QPoint(60, 230), QPoint(20, 190));  // cells 20 ... 60, 10 ... 50
     }
     QCOMPARE(presented.pixel(20, 10), kGround);
+    QImage again = presented;
+    {
+      QPainter painter(&again);
+      DrawSelectionFrame(painter, SelectionFrameRect(QPoint(20, 190), QPoint(60, 230)));
+    }
+    QCOMPARE(again, screen);
     int red = 0;
     for (int y = 0; y < screen.height(); ++y) {
       for (int x = 0; x < screen.width(); ++x) {
