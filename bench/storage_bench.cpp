@@ -19,6 +19,7 @@
 
 #include "storage/file_io.h"
 #include "storage/game_file.h"
+#include "support/scratch_folder.h"
 #include "world/emission.h"
 #include "world/world.h"
 
@@ -58,26 +59,9 @@ const World& BenchWorld() {
   return world;
 }
 
-// A scratch folder for the run's files, removed when the run ends.
-class BenchFolder {
- public:
-  BenchFolder()
-      : path_(std::filesystem::temp_directory_path() /
-              ("grainbox-bench-" + std::to_string(std::random_device{}()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~BenchFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 std::filesystem::path BenchFile(const char* name) {
-  static const BenchFolder folder;
+  // One folder for the run's files, removed when the run ends.
+  static const testing::ScratchFolder folder;
   return folder.Path() / name;
 }
 

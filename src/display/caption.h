@@ -4,14 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "display/version.h"
 #include "storage/options.h"
 #include "world/game_cycle.h"
 #include "world/world.h"
 
 namespace grainbox {
-
-inline constexpr std::string_view kVersionText = "5.2";
-inline constexpr std::string_view kTitleText = "Grainbox v5.2";
 
 // `value` by one of the masks "#,###,##0", "#00.0", "#,##0.0" and "##0": '0' a digit always
 // shown, '#' one shown when significant, ',' thousands separators, '.' the decimal point; the

@@ -16,7 +16,7 @@ enum ControlId : int32_t {
 };
 
 // The game timer of the main window.
-inline constexpr int32_t GameTimerId = 500;
+inline constexpr int32_t kGameTimerId = 500;
 
 enum CommandId : int32_t {
   CmdSettings = 506,  // the face of the "Settings" button: the same as CmdShowStatus

@@ -248,7 +248,9 @@ LoadResult ReadCheckedGame(ByteSource& source, World& world, Options& options) {
       if (hot[slot].x != kDeadX && !world.Inside(hot[slot].x, hot[slot].y)) hot[slot].x = kDeadX;
     }
   }
-  return {LoadStatus::Loaded, {}};
+  LoadResult loaded{LoadStatus::Loaded, {}};
+  loaded.repairedCells = RepairWorld(world, static_cast<uint32_t>(options.BGRBGColor));
+  return loaded;
 }
 
 }  // namespace

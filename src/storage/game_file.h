@@ -92,7 +92,8 @@ enum class LoadStatus {
 
 struct LoadResult {
   LoadStatus status = LoadStatus::NoFile;
-  std::string reason;  // for Invalid
+  std::string reason;         // for Invalid
+  int64_t repairedCells = 0;  // for Loaded: cells that RepairWorld cleared
 };
 
 // Writes the world to `path` in the format above, through a temporary file in the same folder
@@ -111,6 +112,11 @@ bool WriteGame(ByteSink& sink, const World& world);
 // the world's grids: cells outside are dropped, missing cells are empty on the background
 // "BGRBGColor", and every live particle whose position falls outside the grids is killed. The
 // pixel grid stays in its buffer (its address does not change).
+// A file can pass every check and still hold cells that name a slot which is not their grain: a
+// damaged file, or one saved by a version whose mixing move could hand a cell to the wrong record.
+// RepairWorld clears such cells to empty on "BGRBGColor", and the result counts them. Clearing,
+// rather than making a new record for the cell, needs no free slot and keeps every record as the
+// file stored it; a consistent file loads unchanged, so saving it again gives back its bytes.
 LoadResult LoadGame(const std::filesystem::path& path, World& world, Options& options);
 
 // The same from a source holding a game file from its first byte.

@@ -19,8 +19,6 @@ enum MouseMode : int32_t {
 };
 
 inline constexpr int kCustomColourCount = 16;
-// Text options hold at most this many characters, as the settings file's reads do.
-inline constexpr std::size_t kMaxTextLength = 259;
 
 // Every option as a member named exactly like its settings key. A default-constructed object
 // holds every key's default (taken from the key table, so the defaults exist in one place).

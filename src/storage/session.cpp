@@ -61,7 +61,6 @@ RestoreResult RestoreSession(const std::filesystem::path& base, World& world, Op
     std::filesystem::rename(SessionPath(base), DamagedSessionPath(base), error);
     result.keptDamaged = !error;
   }
-  world.ParticleCount = 0;
   BuildFreshPlayfield(world, options, extent);
   return result;
 }

@@ -65,6 +65,7 @@ void AddDefaultBarriers(World& world, ClientExtent extent) {
     rect.y2 = RoundHalfEven(b[3]);
     world.BarrierTable.push_back(rect);
   }
+  CheckWorld(world, "AddDefaultBarriers");
 }
 
 void RemoveAllBarriers(World& world, const Options& options) {
@@ -76,6 +77,7 @@ void RemoveAllBarriers(World& world, const Options& options) {
     pixels[i] = background;
     world.CellGrid[i] = CellEmpty;
   }
+  CheckWorld(world, "RemoveAllBarriers");
 }
 
 void CutOrDraw(World& world, PenState& pen, const Options& options, Host& host, int32_t cx,
@@ -96,6 +98,7 @@ void CutOrDraw(World& world, PenState& pen, const Options& options, Host& host, 
     EraseSquare(world, pen.eraseKind, RoundHalfEven(cx - h), RoundHalfEven(cx + h),
                 RoundHalfEven(cy - h - PlayfieldTop), RoundHalfEven(cy + h - PlayfieldTop),
                 static_cast<uint32_t>(options.BGRBGColor));
+    CheckWorld(world, "CutOrDraw");
     return;  // the anchor stays where the erase drag began
   }
   if (options.ActionMode == ModeDraw) {
@@ -104,6 +107,7 @@ void CutOrDraw(World& world, PenState& pen, const Options& options, Host& host, 
                       options.PenWidth, static_cast<uint32_t>(options.BGRBarrierColor));
     pen.anchorX = cx;
     pen.anchorY = cy;
+    CheckWorld(world, "CutOrDraw");
   }
 }
 
@@ -167,6 +171,7 @@ void PaintBarrierTable(World& world, const Options& options) {
       }
     }
   }
+  CheckWorld(world, "PaintBarrierTable");
 }
 
 }  // namespace grainbox

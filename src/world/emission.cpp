@@ -44,6 +44,7 @@ void AddParticles(World& world, const Options& options, Random& random) {
       world.CellGrid[cell] = k;
     }
   }
+  CheckWorld(world, "AddParticles");
 }
 
 void CompactParticles(World& world) {
@@ -60,6 +61,7 @@ void CompactParticles(World& world) {
     world.SetCell(grain.x, grain.y, k);
   }
   world.ParticleCount = k;
+  CheckWorld(world, "CompactParticles");
 }
 
 void RemoveAllParticles(World& world, const Options& options) {
@@ -74,6 +76,7 @@ void RemoveAllParticles(World& world, const Options& options) {
     pixels[i] = background;
     world.CellGrid[i] = CellEmpty;
   }
+  CheckWorld(world, "RemoveAllParticles");
 }
 
 void ClearPlayfield(World& world, const Options& options) {
@@ -82,10 +85,12 @@ void ClearPlayfield(World& world, const Options& options) {
   const int32_t capacity =
       std::clamp(options.PMax, 0, CapacityCeiling(world.Width(), world.Height()));
   world.ParticleTable = ParticleTable(capacity);
+  world.ParticleCount = 0;
   std::fill(world.CellGrid.begin(), world.CellGrid.end(), CellEmpty);
   uint32_t* pixels = world.PixelGrid.Pixels();
   std::fill(pixels, pixels + world.PixelGrid.PixelCount(),
             static_cast<uint32_t>(options.BGRBGColor));
+  CheckWorld(world, "ClearPlayfield");
 }
 
 void ResizeParticleTable(World& world, const Options& options, int32_t capacity) {
@@ -93,7 +98,10 @@ void ResizeParticleTable(World& world, const Options& options, int32_t capacity)
   const int32_t old = world.ParticleTable.Capacity();
   world.ParticleTable.Resize(capacity);
   world.ParticleCount = std::min(world.ParticleCount, capacity);
-  if (capacity <= old) return;
+  if (capacity <= old) {
+    CheckWorld(world, "ResizeParticleTable");
+    return;
+  }
   // Grains cut off by an earlier, smaller capacity left cells naming slots the table did not
   // hold. Those slots exist again now, zeroed, so such a cell would name a record that is not
   // its grain: it is cleared instead.
@@ -105,6 +113,7 @@ void ResizeParticleTable(World& world, const Options& options, int32_t capacity)
       pixels[i] = static_cast<uint32_t>(options.BGRBGColor);
     }
   }
+  CheckWorld(world, "ResizeParticleTable");
 }
 
 }  // namespace grainbox

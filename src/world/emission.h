@@ -20,8 +20,8 @@ void CompactParticles(World& world);
 // Every particle cell is cleared and its record killed; ParticleCount becomes 0.
 void RemoveAllParticles(World& world, const Options& options);
 
-// Empty stream and barrier tables, a zeroed particle table of capacity "PMax", every cell empty
-// on the background. Leaves ParticleCount as it is (its callers have set it to 0).
+// Empty stream and barrier tables, a zeroed particle table of capacity "PMax" with ParticleCount
+// 0, every cell empty on the background.
 void ClearPlayfield(World& world, const Options& options);
 
 // Slots 0 ... capacity, keeping the records that remain; ParticleCount is lowered to the

@@ -15,6 +15,7 @@ void RunTimerTick(World& world, const Options& options, Random& random, GameCloc
     for (int32_t n = 0; n < cycles; ++n) {
       clock.CycleStart = host.ReadCounter();
       MoveParticles(world, options, random, host.Extent());
+      CheckWorld(world, "MoveParticles");
       AddParticles(world, options, random);
       clock.CycleEnd = host.ReadCounter();
       host.UpdateCaption();
@@ -32,7 +33,6 @@ void BuildFreshPlayfield(World& world, const Options& options, ClientExtent exte
 }
 
 void RestartGame(World& world, const Options& options, GameClock& clock, Host& host) {
-  world.ParticleCount = 0;
   BuildFreshPlayfield(world, options, host.Extent());
   clock.GameStart = host.ReadCounter();
 }

@@ -22,6 +22,7 @@ void AddDefaultStreams(World& world, ClientExtent extent) {
     stream.colour = static_cast<int32_t>(KindColour(world, j - 1));
     world.StreamTable.push_back(stream);
   }
+  CheckWorld(world, "AddDefaultStreams");
 }
 
 void CreateSpout(World& world, const Options& options, Host& host, int32_t cx, int32_t cy) {
@@ -33,14 +34,17 @@ void CreateSpout(World& world, const Options& options, Host& host, int32_t cx, i
   stream.colour = static_cast<int32_t>(KindColour(world, options.SpoutType));
   world.StreamTable.push_back(stream);
   if (options.PlaySounds != 0) host.PlaySound("xwavspout");
+  CheckWorld(world, "CreateSpout");
 }
 
 void RemoveMostRecentStream(World& world) {
   if (world.StreamTable.size() > 1) world.StreamTable.pop_back();
+  CheckWorld(world, "RemoveMostRecentStream");
 }
 
 void RemoveAllStreams(World& world) {
   world.StreamTable.assign(1, Stream{});
+  CheckWorld(world, "RemoveAllStreams");
 }
 
 }  // namespace grainbox

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "storage/options.h"
@@ -42,10 +44,11 @@ struct ClientExtent {
   bool minimized = false;
 };
 
-// One running game's world. Invariant kept by every operation: a cell whose state n lies in
-// 1 ... capacity is the cell named by the x and y of record n, and record n is live. The converse
-// need not hold: a live record may name a cell whose state is no longer its slot (spouts clear
-// their row), and such a record goes on moving from the position it holds.
+// One running game's world. Invariant kept by every operation: 0 <= ParticleCount <= capacity,
+// and a cell whose state n lies in 1 ... capacity has n <= ParticleCount and is the cell named by
+// the x and y of record n, which is live; so no two cells name one slot. The converse need not
+// hold: a live record may name a cell whose state is no longer its slot (spouts clear their row),
+// and such a record goes on moving from the position it holds. ValidateWorld checks all of it.
 struct World {
   // An empty world on a W x H playfield with a zeroed particle table of `capacity`; the cells
   // are not yet cleared (ClearPlayfield does that).
@@ -107,6 +110,23 @@ struct World {
 constexpr uint32_t PixelFromColourRef(uint32_t ref) {
   return ((ref & 0xFFu) << 16) | (ref & 0xFF00u) | ((ref >> 16) & 0xFFu);
 }
+
+// The first violation of the invariant above, in words (naming the cell and the slot), or nothing
+// when the world keeps it. Also checks that both grids hold W x H cells, W and H being the
+// playfield's width and height.
+std::optional<std::string> ValidateWorld(const World& world);
+
+// Brings a world read from outside, a game file, to the invariant. A cell that names a slot it
+// does not hold (a dead record, a slot above ParticleCount, a record lying elsewhere, or a second
+// cell naming the same slot) is cleared to empty on `background`, as a spout clears a cell; the
+// records are not touched. A ParticleCount outside 0 ... capacity is brought into that range.
+// Returns the number of cells cleared; a world that keeps the invariant is left exactly as it is.
+int64_t RepairWorld(World& world, uint32_t background);
+
+// In builds that check the invariant (Debug and sanitizer builds, GRAINBOX_CHECK_WORLD), stops
+// the program with the operation's name and the violation when the world no longer keeps it; in
+// other builds it does nothing. The world operations call it before they return.
+void CheckWorld(const World& world, const char* operation);
 
 // KindColourTable from the nine colour settings.
 void BuildKindTables(World& world, const Options& options);

@@ -1,6 +1,7 @@
 // Fuzzes loading a game file, and then everything the game does with what it loaded: the motion
 // step, emission, compaction, painting, the pen, resizing, and saving it again.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 
@@ -9,8 +10,8 @@
 #include "storage/game_file.h"
 #include "world/barriers.h"
 #include "world/emission.h"
-#include "world/host.h"
 #include "world/motion.h"
+#include "world/null_host.h"
 #include "world/random.h"
 #include "world/streams.h"
 
@@ -18,23 +19,20 @@ namespace {
 
 using namespace grainbox;
 
-class QuietHost final : public Host {
- public:
-  explicit QuietHost(ClientExtent extent) : extent_(extent) {}
-  void PlaySound(std::string_view) override {}
-  void UpdateCaption() override {}
-  void PresentFrame() override {}
-  int64_t ReadCounter() override { return 0; }
-  ClientExtent Extent() override { return extent_; }
-
- private:
-  ClientExtent extent_;
-};
+// Stops the run when the world breaks its invariant: a load must bring any file to it, and every
+// operation after that must keep it. (Debug builds also check after each operation inside.)
+void ExpectSound(const World& world, const char* after) {
+  if (const auto violation = ValidateWorld(world)) {
+    std::fprintf(stderr, "after %s: %s\n", after, violation->c_str());
+    std::abort();
+  }
+}
 
 void RunCycles(World& world, const Options& options, Random& random, ClientExtent extent,
                int cycles) {
   for (int n = 0; n < cycles; ++n) {
     MoveParticles(world, options, random, extent);
+    ExpectSound(world, "MoveParticles");
     AddParticles(world, options, random);
   }
 }
@@ -61,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   MemorySource source(bytes);
   const LoadResult result = ReadGame(source, world, options);
   if (result.status != LoadStatus::Loaded) return 0;
+  ExpectSound(world, "LoadGame");
 
   Random random(size);
   const ClientExtent shown{width, height + PlayfieldTop, false};
@@ -72,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   RunCycles(world, options, random, wide, 2);
   options.AllowMixing = 1;
 
-  QuietHost host(shown);
+  NullHost host(shown);
   PenState pen;
   options.ActionMode = ModeErase;
   options.PenWidth = 5;
@@ -96,13 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ResizeParticleTable(world, options, world.ParticleTable.Capacity() + 16);
   RunCycles(world, options, random, wide, 2);
 
-  // Whatever the world holds now saves as a file that loads again.
+  // Whatever the world holds now saves as a file that loads again,
   MemorySink sink;
   if (!WriteGame(sink, world)) std::abort();
   World reloaded(width, height, 0);
   Options reloadedOptions;
   MemorySource saved(sink.Bytes());
-  if (ReadGame(saved, reloaded, reloadedOptions).status != LoadStatus::Loaded) std::abort();
+  // and, being sound, loads without a repair.
+  const LoadResult again = ReadGame(saved, reloaded, reloadedOptions);
+  if (again.status != LoadStatus::Loaded || again.repairedCells != 0) std::abort();
   RemoveAllParticles(world, options);
   RemoveAllBarriers(world, options);
   return 0;

@@ -1,5 +1,6 @@
 // Writes the fuzz targets' seed corpus: make_fuzz_seeds FOLDER fills FOLDER/load_game with small
-// game files of every shape the loader meets and FOLDER/ini_file with settings files.
+// game files of every shape the loader meets, FOLDER/ini_file with settings files,
+// FOLDER/update_answers with server answers and FOLDER/signature_trailer with signed files.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "storage/game_file.h"
 #include "storage/ini_file.h"
 #include "storage/settings.h"
+#include "update/signature.h"
+#include "update/test_publisher.h"
 #include "world/emission.h"
 #include "world/game_cycle.h"
 #include "world/motion.h"
@@ -94,6 +97,36 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, text] : seeds) {
     std::ofstream out(ini / name, std::ios::binary);
+    out << text;
+  }
+
+  // Answers start with the two bytes that choose the announced length and the pieces.
+  const auto answers = folder / "update_answers";
+  std::filesystem::create_directories(answers);
+  const std::string answerSeeds[][2] = {
+      {"version", std::string("\x01\x05") + "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n5.3\n"},
+      {"download", std::string("\x02\x03") + "HTTP/1.0 200 OK\r\nContent-Length: 33\r\n\r\n" +
+                       "\x7F"
+                       "ELF\r\n\r\nbody with an empty line"},
+      {"no-empty-line", std::string("\x02\x01") + "HTTP/1.0 200 OK\r\n\r5.3"},
+  };
+  for (const auto& [name, text] : answerSeeds) {
+    std::ofstream out(answers / name, std::ios::binary);
+    out << text;
+  }
+
+  // A file signed by a test-only publisher, and the same with a damaged trailer.
+  const auto signedFiles = folder / "signature_trailer";
+  std::filesystem::create_directories(signedFiles);
+  const grainbox::testing::TestPublisher publisher("Grainbox Test Publisher");
+  const std::string genuine = publisher.Sign(
+      "\x7F"
+      "ELF signed content");
+  std::string damaged = genuine;
+  damaged[damaged.size() - kSignatureMarker.size() - 1] ^= 0x40;
+  const std::string signedSeeds[][2] = {{"signed", genuine}, {"damaged-length", damaged}};
+  for (const auto& [name, text] : signedSeeds) {
+    std::ofstream out(signedFiles / name, std::ios::binary);
     out << text;
   }
   return 0;

@@ -1,4 +1,4 @@
-// Conversion of a World into the literal one, the comparison of the two, and the cell invariant.
+// Conversion of a World into the literal one, and the comparison of the two.
 #include "oracle/world_compare.h"
 
 #include <cstring>
@@ -99,29 +99,6 @@ LiteralWorld ToLiteral(const World& world) {
       return ::testing::AssertionFailure()
              << "record " << slot << " is " << Words(&record, sizeof(Particle)) << ", literal "
              << Words(&expected, sizeof(Particle));
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult CellInvariantHolds(const World& world) {
-  const int32_t capacity = world.ParticleTable.Capacity();
-  if (world.ParticleCount < 0 || world.ParticleCount > capacity) {
-    return ::testing::AssertionFailure()
-           << "ParticleCount " << world.ParticleCount << " outside 0 ... " << capacity;
-  }
-  for (int32_t y = 0; y < world.Height(); ++y) {
-    for (int32_t x = 0; x < world.Width(); ++x) {
-      const int32_t n = world.CellAt(x, y);
-      if (n < 1 || n > capacity) continue;
-      const Particle record = world.ParticleTable.Read(n);
-      if (n <= world.ParticleCount && record.x == x && record.y == y) continue;
-      ::testing::AssertionResult failure = ::testing::AssertionFailure();
-      failure << "cell (" << x << ", " << y << ") names slot " << n;
-      if (n > world.ParticleCount)
-        return failure << ", above ParticleCount " << world.ParticleCount;
-      if (record.x == kDeadX) return failure << ", a dead record";
-      return failure << ", whose record lies at (" << record.x << ", " << record.y << ")";
     }
   }
   return ::testing::AssertionSuccess();

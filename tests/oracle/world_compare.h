@@ -1,4 +1,4 @@
-// Bridges between the core's World and the literal one, and the cell invariant as a gtest check.
+// Bridges between the core's World and the literal one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,9 +15,5 @@ LiteralWorld ToLiteral(const World& world);
 // Both grids value for value, ParticleCount, LiveCount, SideDirection, the stream table and every
 // record 0 ... capacity byte for byte; on a mismatch the message names the first difference.
 ::testing::AssertionResult SameWorld(const World& core, const LiteralWorld& literal);
-
-// For every cell whose state n lies in 1 ... capacity: n <= ParticleCount, record n is live and
-// its x and y name that cell; and 0 <= ParticleCount <= capacity.
-::testing::AssertionResult CellInvariantHolds(const World& world);
 
 }  // namespace grainbox::testing

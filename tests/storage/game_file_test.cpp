@@ -8,14 +8,13 @@
 
 #include "oracle/world_compare.h"
 #include "sample_world.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "world/barriers.h"
 #include "world/particle_table.h"
 
 namespace grainbox {
 namespace {
 
-using testing::CellInvariantHolds;
 using testing::kSampleHeight;
 using testing::kSampleWidth;
 using testing::ReadBytes;
@@ -99,7 +98,9 @@ TEST_F(GameFileTest, SaveLoadSaveGivesTheSameBytes) {
 
   Options loadedOptions;
   World loaded(kSampleWidth, kSampleHeight, 0);
-  ASSERT_EQ(LoadGame(first, loaded, loadedOptions).status, LoadStatus::Loaded);
+  const LoadResult result = LoadGame(first, loaded, loadedOptions);
+  ASSERT_EQ(result.status, LoadStatus::Loaded);
+  EXPECT_EQ(result.repairedCells, 0);
   ASSERT_TRUE(SaveGame(second, loaded));
 
   const std::vector<unsigned char> bytes = ReadBytes(first);
@@ -110,7 +111,7 @@ TEST_F(GameFileTest, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(loadedOptions.PMax, 500);
   EXPECT_EQ(loaded.ParticleTable.Read(world_.ParticleCount + 1), Particle{});
   EXPECT_EQ(loaded.ParticleTable.Read(500), Particle{});
-  EXPECT_TRUE(CellInvariantHolds(loaded));
+  EXPECT_EQ(ValidateWorld(loaded), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "first.gam.tmp"));
 }
 
@@ -286,7 +287,7 @@ TEST_F(GameFileTest, ALargerGridIsCroppedAndItsGrainsOutsideKilled) {
   EXPECT_GT(killed, 10);
   EXPECT_EQ(small.BarrierTable, world_.BarrierTable);
   EXPECT_EQ(small.StreamTable, world_.StreamTable);
-  EXPECT_TRUE(CellInvariantHolds(small));
+  EXPECT_EQ(ValidateWorld(small), std::nullopt);
 }
 
 TEST_F(GameFileTest, ASmallerGridIsPaddedWithEmptyCellsOnTheBackground) {
@@ -304,7 +305,50 @@ TEST_F(GameFileTest, ASmallerGridIsPaddedWithEmptyCellsOnTheBackground) {
   for (int32_t slot = 0; slot <= world_.ParticleCount; ++slot) {
     ASSERT_EQ(large.ParticleTable.Read(slot), world_.ParticleTable.Read(slot)) << slot;
   }
-  EXPECT_TRUE(CellInvariantHolds(large));
+  EXPECT_EQ(ValidateWorld(large), std::nullopt);
+}
+
+// Cells that name a slot which is not their grain load as empty cells on the background, and
+// nothing else of the file changes: saving it again differs in exactly those cells.
+TEST_F(GameFileTest, CellsNamingForeignSlotsAreClearedAndCounted) {
+  const std::vector<unsigned char> sound = Bytes(world_);
+  const GameFileHeader header = HeaderOf(sound);
+  const std::size_t cellCount = std::size_t(header.width) * std::size_t(header.height);
+  const std::size_t cells = sound.size() - 4 * cellCount;
+  const std::size_t pixels = cells - 4 * cellCount;
+  // Three empty cells made to name a live grain's slot (as the old mixing fault left them), a
+  // slot above the count, and a dead record's slot.
+  int32_t live = 0, dead = 0;
+  for (int32_t slot = 1; slot <= world_.ParticleCount; ++slot) {
+    (world_.ParticleTable.IsLive(slot) ? live : dead) = slot;
+  }
+  ASSERT_GT(live, 0);
+  ASSERT_GT(dead, 0);
+  const int32_t foreign[] = {live, world_.ParticleCount + 1, dead};
+  std::vector<unsigned char> damaged = sound;
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < cellCount && changed.size() < std::size(foreign); ++i) {
+    if (world_.CellGrid[i] != CellEmpty) continue;
+    SetWord(damaged, cells + 4 * i, foreign[changed.size()]);
+    SetWord(damaged, pixels + 4 * i, 0x00FF00);
+    changed.push_back(i);
+  }
+  ASSERT_EQ(changed.size(), std::size(foreign));
+
+  Options options;
+  options.BGRBGColor = 0x101010;
+  World world(kSampleWidth, kSampleHeight, 0);
+  const LoadResult result = Read(damaged, world, options);
+  ASSERT_EQ(result.status, LoadStatus::Loaded);
+  EXPECT_EQ(result.repairedCells, 3);
+  EXPECT_EQ(ValidateWorld(world), std::nullopt);
+  std::vector<unsigned char> expected = damaged;
+  for (const std::size_t i : changed) {
+    SetWord(expected, cells + 4 * i, CellEmpty);
+    SetWord(expected, pixels + 4 * i, 0x101010);
+  }
+  EXPECT_EQ(Bytes(world), expected);
+  EXPECT_EQ(expected, sound);  // the sample's empty cells lie on the same background
 }
 
 // A damaged file may hold any cell states and any records: it loads, and nothing done with it
@@ -348,7 +392,10 @@ TEST_F(GameFileTest, CellsAndRecordsThatDoNotMatchStayInBoundsLater) {
 
   Options options;
   World world(kSampleWidth, kSampleHeight, 0);
-  ASSERT_EQ(Read(bytes, world, options).status, LoadStatus::Loaded);
+  const LoadResult loaded = Read(bytes, world, options);
+  ASSERT_EQ(loaded.status, LoadStatus::Loaded);
+  EXPECT_GT(loaded.repairedCells, 0);
+  EXPECT_EQ(ValidateWorld(world), std::nullopt);
   Random random(3);
   const ClientExtent extents[] = {
       {kSampleWidth, kSampleHeight + PlayfieldTop, false}, {0, 0, true}, {kIntMax, kIntMax, false}};

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace grainbox {
 namespace {

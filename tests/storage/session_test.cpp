@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "sample_world.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace grainbox {
 namespace {
@@ -47,7 +47,6 @@ TEST_F(SessionTest, WithoutASessionTheGameStartsFresh) {
     options_.StartEmpty = startEmpty;
     options_.PMax = 1234;
     World world(300, 200, 0);
-    world.ParticleCount = 0;
     const RestoreResult result = RestoreSession(folder_.Path(), world, options_, kExtent);
     EXPECT_EQ(result.start, SessionStart::Fresh);
     EXPECT_EQ(world.ParticleTable.Capacity(), 1234);

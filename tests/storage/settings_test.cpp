@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "scratch_folder.h"
 #include "storage/ini_file.h"
+#include "support/scratch_folder.h"
 #include "world/particle_table.h"
 
 namespace grainbox {
@@ -53,7 +53,82 @@ TEST_F(SettingsTest, WithoutAFileEveryOptionHasItsDefault) {
   EXPECT_EQ(options.CustomColor[15], 0);
 }
 
-TEST_F(SettingsTest, SavedFileHoldsEveryKeyButDebugInTableOrderAndReadsBack) {
+// The key order and the defaults are the settings file's format: a first save with no settings
+// file gives exactly this text.
+constexpr std::string_view kDefaultSettingsFile =
+    "[All]\n"
+    "Left= 400\n"
+    "Top= 400\n"
+    "Width= 680\n"
+    "Height= 600\n"
+    "FileName=\n"
+    "ImageName=Soldier\n"
+    "CutName=     All     \n"
+    "DrawName=Barrier\n"
+    "FontName=Tahoma\n"
+    "FontSize= 10\n"
+    "FontAttr= 0\n"
+    "BGColor= 0\n"
+    "BGRBGColor= 0\n"
+    "ShowStatus= 0\n"
+    "PlaySounds= 1\n"
+    "ActionMode= 801\n"
+    "PlayGame= 1\n"
+    "BGRBarrierColor= 255\n"
+    "GameSpeed= 1\n"
+    "TimerInterval= 25\n"
+    "CustomCursors= 1\n"
+    "AutoSave= 1\n"
+    "AskConfirmation= 1\n"
+    "Landscape= 1\n"
+    "PMax= 1000000\n"
+    "PenWidth= 10\n"
+    "DrawWidth= 10\n"
+    "EraseWidth= 50\n"
+    "SpoutType= 0\n"
+    "SpoutCloud= 0\n"
+    "HalfSize= 1\n"
+    "BSelection= 516\n"
+    "CSelection= 0\n"
+    "StartEmpty= 0\n"
+    "ImportSize= 100\n"
+    "AllowMixing= 1\n"
+    "FullCount= 1\n"
+    "SandColor= 9221330\n"
+    "OilColor= 8421504\n"
+    "WaterColor= 15453831\n"
+    "SeedColor= 65280\n"
+    "FireColor= 255\n"
+    "SaltColor= 16777215\n"
+    "LaserColor= 16711935\n"
+    "CloudColor= 11920639\n"
+    "VirusColor= 8388736\n"
+    "\n"
+    "[Custom]\n"
+    "CustomColor00= 0\n"
+    "CustomColor01= 0\n"
+    "CustomColor02= 0\n"
+    "CustomColor03= 0\n"
+    "CustomColor04= 0\n"
+    "CustomColor05= 0\n"
+    "CustomColor06= 0\n"
+    "CustomColor07= 0\n"
+    "CustomColor08= 0\n"
+    "CustomColor09= 0\n"
+    "CustomColor10= 0\n"
+    "CustomColor11= 0\n"
+    "CustomColor12= 0\n"
+    "CustomColor13= 0\n"
+    "CustomColor14= 0\n"
+    "CustomColor15= 0\n";
+
+TEST_F(SettingsTest, FirstSaveWithoutAFileWritesTheDefaultsInTheFileOrder) {
+  const Options options = Load();
+  ASSERT_TRUE(SaveSettings(path_, options, WindowPlacement{400, 400, 680, 600, false, false}));
+  EXPECT_EQ(ReadText(path_), kDefaultSettingsFile);
+}
+
+TEST_F(SettingsTest, SavedValuesKeepTheirPlacesAndReadBack) {
   Options saved;
   saved.Debug = 1;
   saved.FileName = "C:\\games\\a b.gam";
@@ -63,29 +138,23 @@ TEST_F(SettingsTest, SavedFileHoldsEveryKeyButDebugInTableOrderAndReadsBack) {
   for (int i = 0; i < kCustomColourCount; ++i) saved.CustomColor[std::size_t(i)] = 1000 + i;
   ASSERT_TRUE(SaveSettings(path_, saved, kNormalWindow));
 
-  std::string expected = "[All]\n";
-  for (const OptionKey& key : OptionKeys()) {
-    if (key.name == "Debug" || key.section != "All") continue;
-    expected += std::string(key.name) + "=";
-    if (key.name == "Left")
-      expected += " 10";
-    else if (key.name == "Top")
-      expected += " 20";
-    else if (key.name == "Width")
-      expected += " 700";
-    else if (key.name == "Height")
-      expected += " 500";
-    else if (key.type == OptionType::Text)
-      expected += saved.*key.text;
-    else
-      expected +=
-          (NumberOption(saved, key) < 0 ? "" : " ") + std::to_string(NumberOption(saved, key));
-    expected += "\n";
-  }
-  expected += "\n[Custom]\n";
+  std::string expected(kDefaultSettingsFile);
+  const auto replace = [&](std::string_view line, std::string_view by) {
+    const std::size_t at = expected.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    expected.replace(at, line.size(), by);
+  };
+  replace("Left= 400\n", "Left= 10\n");
+  replace("Top= 400\n", "Top= 20\n");
+  replace("Width= 680\n", "Width= 700\n");
+  replace("Height= 600\n", "Height= 500\n");
+  replace("FileName=\n", "FileName=C:\\games\\a b.gam\n");
+  replace("CutName=     All     \n", "CutName=Barriers\n");
+  replace("GameSpeed= 1\n", "GameSpeed=-3\n");
+  replace("PMax= 1000000\n", "PMax= 1234\n");
   for (int i = 0; i < kCustomColourCount; ++i) {
-    expected += "CustomColor" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "= " +
-                std::to_string(1000 + i) + "\n";
+    const std::string name = std::string("CustomColor") + (i < 10 ? "0" : "") + std::to_string(i);
+    replace(name + "= 0\n", name + "= " + std::to_string(1000 + i) + "\n");
   }
   EXPECT_EQ(ReadText(path_), expected);
 

@@ -51,6 +51,7 @@ case_new_then_info() {
   expect_value "live particles" 0
   expect_value "dead particles" 0
   expect_value "imported cells" 0
+  expect_value "repaired cells" 0
   expect_value valid yes
   [ "$(value "barrier cells")" -gt 0 ] || fail "no barrier cells painted"
   # 24 + 44 (B + 1) + 48 (S + 1) + 56 (C + 1) + 8 W H
@@ -102,6 +103,26 @@ case_run_minimized_keeps_every_grain() {
   # While minimised no grain leaves at the floor (with the window open, 200 more cycles kill
   # nearly two thousand).
   expect_value "dead particles" "$dead_before"
+}
+
+# Cells (0, 0) and (1, 0) of a file made to name slot 999,999, far above its count: the load
+# clears both, info counts them, and a run from that file saves a consistent world.
+case_cells_naming_foreign_slots_are_repaired() {
+  make_world a.gam
+  "$tool" run a.gam --cycles 50 --out b.gam
+  info=$("$tool" info b.gam)
+  local count cells
+  count=$(value count)
+  # 24 + 44 (B + 1) + 48 (S + 1) + 56 (C + 1) + 4 W H: the first byte of the cell grid
+  cells=$((24 + 44 * 5 + 48 * 5 + 56 * (count + 1) + 4 * 120 * 80))
+  printf '\x3f\x42\x0f\x00\x3f\x42\x0f\x00' |
+    dd of=b.gam bs=1 seek="$cells" conv=notrunc status=none
+  info=$("$tool" info b.gam)
+  expect_value valid yes
+  expect_value "repaired cells" 2
+  "$tool" run b.gam --cycles 1 --out c.gam
+  info=$("$tool" info c.gam)
+  expect_value "repaired cells" 0
 }
 
 case_invalid_file_is_reported() {

@@ -284,7 +284,7 @@ TEST_P(DifferentialTest, CoreMatchesLiteralStepAfterEveryHalfCycle) {
     const uint64_t seed = NameSeed(profile.name) ^ (uint64_t(w) * 0x9E3779B97F4A7C15ull);
     SCOPED_TRACE("world " + std::to_string(w) + " (seed " + std::to_string(seed) + ")");
     SimulatedPair run = RandomRun(seed, profile);
-    ASSERT_TRUE(CellInvariantHolds(run.core)) << "the generator built an unsound world";
+    ASSERT_EQ(ValidateWorld(run.core), std::nullopt) << "the generator built an unsound world";
     Random coreRandom(seed);
     Random literalRandom(seed);
     Dice dice(~seed);
@@ -306,7 +306,7 @@ TEST_P(DifferentialTest, CoreMatchesLiteralStepAfterEveryHalfCycle) {
         LiteralCompactParticles(run.literal);
         ASSERT_TRUE(SameWorld(run.core, run.literal)) << "after CompactParticles";
       }
-      ASSERT_TRUE(CellInvariantHolds(run.core));
+      ASSERT_EQ(ValidateWorld(run.core), std::nullopt);
     }
     for (int64_t LiteralTally::*counter : profile.mustReach) {
       reached.*counter += run.literal.tally.*counter;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "world/motion.h"
 #include "world_builder.h"
 
@@ -53,22 +57,38 @@ TEST_F(EmissionTest, SpoutOverAnOccupiedCellNeverEmitsAndKeepsItsCellClear) {
   EXPECT_EQ(world.PixelAt(0, 0), uint32_t(options.BGRBGColor));
 }
 
+// The coins are drawn stream by stream in table order, and within a stream from left to right:
+// a copy of the generator tells which cells emit, and the slots follow that order. The first
+// stream lies to the right of the second, so neither the stream order nor the cell order can
+// follow from the positions.
 TEST_F(EmissionTest, GrainsOfOneCycleTakeSlotsStreamByStreamLeftToRight) {
-  World world = testing::EmptyWorld(12, 4, 100, options);
-  world.StreamTable.push_back(MakeStream(6, 9, 1, 0x000001, KindOil));
-  world.StreamTable.push_back(MakeStream(0, 3, 1, 0x000002, KindSeed));
-  for (int i = 0; i < 30 && world.ParticleCount < 2; ++i) AddParticles(world, options, random);
-  int32_t previousStream = 0;
-  int32_t previousX = -1;
+  World world = testing::EmptyWorld(20, 4, 100, options);
+  world.StreamTable.push_back(MakeStream(12, 19, 1, 0x000001, KindOil));
+  world.StreamTable.push_back(MakeStream(0, 7, 1, 0x000002, KindSeed));
+  Random coins = random;
+  std::vector<std::pair<int32_t, int32_t>> expected;  // (stream, x) of slots 1, 2, ...
+  for (int32_t s = 1; s <= 2; ++s) {
+    const Stream& stream = world.StreamTable[std::size_t(s)];
+    for (int32_t x = stream.x1; x <= stream.x2; ++x) {
+      if (coins.Coin() == 1) expected.emplace_back(s, x);
+    }
+  }
+  // With this seed each stream emits from two cells or more, so both orders show.
+  for (const int32_t s : {1, 2}) {
+    ASSERT_GE(std::count_if(expected.begin(), expected.end(), [&](auto e) { return e.first == s; }),
+              2);
+  }
+
+  AddParticles(world, options, random);
+  ASSERT_EQ(world.ParticleCount, int32_t(expected.size()));
   for (int32_t slot = 1; slot <= world.ParticleCount; ++slot) {
     const Particle p = world.ParticleTable.Read(slot);
-    const int32_t stream = p.kind == KindOil ? 1 : 2;
-    EXPECT_EQ(p.colour, stream);
+    const auto [stream, x] = expected[std::size_t(slot - 1)];
+    EXPECT_EQ(p.colour, stream) << "slot " << slot;
+    EXPECT_EQ(p.kind, stream == 1 ? KindOil : KindSeed) << "slot " << slot;
+    EXPECT_EQ(p.x, x) << "slot " << slot;
     EXPECT_EQ(p.y, 1);
-    EXPECT_EQ(world.CellAt(p.x, p.y), slot);
-    EXPECT_TRUE(stream > previousStream || p.x > previousX);
-    previousStream = stream;
-    previousX = p.x;
+    EXPECT_EQ(world.CellAt(x, 1), slot);
   }
 }
 
@@ -98,7 +118,7 @@ TEST_F(EmissionTest, LaterOverlappingSpoutClearsWhatTheEarlierEmittedLeavingLive
 TEST_F(EmissionTest, OffGridSpoutCellsNeverEmitAndTakeNoWrites) {
   World world = testing::EmptyWorld(3, 3, 100, options);
   world.StreamTable.push_back(MakeStream(-5, 10, -1, 0x1));
-  world.StreamTable.push_back(MakeStream(INT32_MIN, INT32_MAX, 2, 0x2));  // row H - 1
+  world.StreamTable.push_back(MakeStream(INT32_MIN, INT32_MAX, 2, 0x2));  // the grid's last row
   world.StreamTable.push_back(MakeStream(2, 1, 0, 0x3));                  // x1 > x2
   for (int i = 0; i < 10; ++i) AddParticles(world, options, random);
   EXPECT_EQ(world.ParticleCount, 0);
@@ -154,7 +174,10 @@ TEST_F(EmissionTest, CompactionEdgeCases) {
   EXPECT_EQ(full.ParticleCount, 3);
   EXPECT_EQ(full.CellAt(2, 0), 3);
   World none = WorldFromPicture({"123"}, 10, options);
-  for (int32_t slot = 1; slot <= 3; ++slot) none.ParticleTable.Kill(slot);
+  for (int32_t x = 0; x < 3; ++x) {
+    none.KillOccupant(x, 0);
+    none.ClearCell(x, 0, uint32_t(options.BGRBGColor));
+  }
   CompactParticles(none);
   EXPECT_EQ(none.ParticleCount, 0);
 }
@@ -181,7 +204,7 @@ TEST_F(EmissionTest, ClearPlayfieldGivesEmptyTablesAndTheCapacityOfPMax) {
   EXPECT_EQ(world.BarrierTable.size(), 1u);
   EXPECT_EQ(world.ParticleTable.Capacity(), 77);
   EXPECT_EQ(world.ParticleTable.Read(1), Particle{});
-  EXPECT_EQ(world.ParticleCount, 1);  // left for the callers to reset
+  EXPECT_EQ(world.ParticleCount, 0);
   EXPECT_EQ(Picture(world), "..\n..\n");
   EXPECT_EQ(world.PixelAt(1, 1), 0x101010u);
 }

@@ -85,7 +85,7 @@ TEST_P(InvariantTest, HoldsAfterEveryOperation) {
       options.StartEmpty = below(2);
       RestartGame(world, options, clock, host);
     }
-    ASSERT_TRUE(testing::CellInvariantHolds(world)) << "after operation " << op << ": " << name;
+    ASSERT_EQ(ValidateWorld(world), std::nullopt) << "after operation " << op << ": " << name;
   }
 }
 

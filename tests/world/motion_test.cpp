@@ -189,7 +189,7 @@ TEST_F(MotionTest, MixingTargetIsClampedToTheClientWidthItself) {
   Step(beyond, ClientExtent{4, 1000, false});
   EXPECT_EQ(beyond.CellAt(4, 1), 1);
   EXPECT_EQ(beyond.CellAt(5, 1), 2);
-  // From column 3, column 4 = Wc is still a target, though it is not visible.
+  // From column 3, column 4 (the client width itself) is still a target, though not visible.
   random.Seed(SeedWhere([](Random& r) {
     const int first = r.Draw20();
     const int second = r.Draw20();

@@ -12,9 +12,8 @@
 #include "render.h"
 #include "storage/game_file.h"
 #include "storage/options.h"
-#include "world/emission.h"
 #include "world/game_cycle.h"
-#include "world/motion.h"
+#include "world/null_host.h"
 #include "world/particle_table.h"
 #include "world/random.h"
 #include "world/world.h"
@@ -156,12 +155,15 @@ GameFileHeader CheckedHeader(const std::filesystem::path& path) {
 }
 
 // A world of the file's own grid size with the file's game in it; "PMax" becomes its capacity.
-World OpenGame(const std::filesystem::path& path, Options& options) {
+// `repairedCells`, when given, receives the number of cells the load had to clear.
+World OpenGame(const std::filesystem::path& path, Options& options,
+               int64_t* repairedCells = nullptr) {
   const GameFileHeader header = CheckedHeader(path);
   World world(header.width, header.height, 0);
   const LoadResult result = LoadGame(path, world, options);
   if (result.status == LoadStatus::NoFile) throw NoSuchFile(path);
   if (result.status == LoadStatus::Invalid) throw InvalidGame(path, result.reason);
+  if (repairedCells != nullptr) *repairedCells = result.repairedCells;
   BuildKindTables(world, options);
   return world;
 }
@@ -186,9 +188,10 @@ int Info(Arguments& args) {
                 header->streams);
   }
   World world(0, 0, 0);
+  int64_t repairedCells = 0;
   try {
     Options options;
-    world = OpenGame(path, options);
+    world = OpenGame(path, options, &repairedCells);
   } catch (const Failure& failure) {
     if (failure.status == kExitInvalid) std::printf("valid: no (%s)\n", failure.reason.c_str());
     throw;
@@ -207,9 +210,10 @@ int Info(Arguments& args) {
   }
   std::printf(
       "live particles: %lld\ndead particles: %lld\nbarrier cells: %lld\n"
-      "imported cells: %lld\nvalid: yes\n",
+      "imported cells: %lld\nrepaired cells: %lld\nvalid: yes\n",
       static_cast<long long>(live), static_cast<long long>(dead),
-      static_cast<long long>(barrierCells), static_cast<long long>(importedCells));
+      static_cast<long long>(barrierCells), static_cast<long long>(importedCells),
+      static_cast<long long>(repairedCells));
   return 0;
 }
 
@@ -240,7 +244,6 @@ int New(Arguments& args) {
 
   World world(grid.width, grid.height, 0);
   BuildKindTables(world, options);
-  world.ParticleCount = 0;
   BuildFreshPlayfield(world, options, ClientExtent{client.width, client.height, false});
   Save(world, out);
   return 0;
@@ -285,10 +288,12 @@ int Run(Arguments& args) {
   // As at a program start: the first step negates this to -1.
   world.SideDirection = 1;
   Random random(seed);
-  for (int64_t n = 0; n < *cycles; ++n) {
-    MoveParticles(world, options, random, extent);
-    AddParticles(world, options, random);
-  }
+  // One cycle per timer tick, as the game runs them; nothing is shown, and the clock stands.
+  options.PlayGame = 1;
+  options.GameSpeed = 1;
+  NullHost host(extent);
+  GameClock clock;
+  for (int64_t n = 0; n < *cycles; ++n) RunTimerTick(world, options, random, clock, host);
   Save(world, out);
   return 0;
 }

@@ -15,9 +15,9 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     static std::atomic<int> next{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("grainbox-storage-" + std::to_string(std::random_device{}()) + "-" +
-             std::to_string(next++));
+    path_ =
+        std::filesystem::temp_directory_path() /
+        ("grainbox-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(next++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

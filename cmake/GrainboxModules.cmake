@@ -1,0 +1,45 @@
+# Which headers each module may include, made a fact of the build: a target of module M is
+# compiled with one include folder, build/module-headers/M, that holds links to exactly the parts of
+# src/ that M may use. Any other project header is "No such file" there. No target exports src/
+# as a whole, so a dependency cannot widen what its users see.
+#
+# Each entry is a path below src/: a module folder, or one header of it. Every module that may
+# include world also gets storage/options.h, because the world's headers take Options.
+# ARCHITECTURE.md explains the rules; change them here and there together.
+set(GRAINBOX_MAY_INCLUDE_world world storage/options.h)
+set(GRAINBOX_MAY_INCLUDE_storage storage world)
+set(GRAINBOX_MAY_INCLUDE_display display world storage/options.h)
+set(GRAINBOX_MAY_INCLUDE_update update display/version.h storage/options.h storage/ini_file.h
+    storage/number_text.h)
+set(GRAINBOX_MAY_INCLUDE_shell shell update display storage world)
+set(GRAINBOX_MAY_INCLUDE_tools world storage display)
+set(GRAINBOX_MAY_INCLUDE_tests world storage display update shell)
+set(GRAINBOX_MAY_INCLUDE_bench world storage display shell)
+
+# The links are made afresh at every configure, so a rule taken out leaves no link behind.
+file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/module-headers)
+
+# grainbox_module_headers(TARGET MODULE): TARGET belongs to MODULE and sees only what MODULE may
+# include (tests and bench also see the tests/ folder: the oracle and the shared test helpers).
+# src/shell and src/update call this for their targets like every other module.
+function(grainbox_module_headers target module)
+  if(NOT DEFINED GRAINBOX_MAY_INCLUDE_${module})
+    message(FATAL_ERROR "grainbox_module_headers: no include rule for module '${module}'")
+  endif()
+  set(view ${PROJECT_BINARY_DIR}/module-headers/${module})
+  foreach(entry ${GRAINBOX_MAY_INCLUDE_${module}})
+    set(source ${PROJECT_SOURCE_DIR}/src/${entry})
+    if(NOT EXISTS ${source})
+      continue()  # a module not written yet
+    endif()
+    get_filename_component(parent ${view}/${entry} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${view}/${entry})
+      file(CREATE_LINK ${source} ${view}/${entry} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} PRIVATE ${view})
+  if(module STREQUAL "tests" OR module STREQUAL "bench")
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  endif()
+endfunction()

@@ -1,0 +1,814 @@
+// The main window and its start and stop sequences.
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QMessageBox>
+#include <QLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <algorithm>
+
+#include "display/caption.h"
+#include "display/printing.h"
+#include "display/selection_view.h"
+#include "display/window_capture.h"
+#include "display/zoom_view.h"
+#include "shell/command_ids.h"
+#include "shell/commands.h"
+#include "shell/dialogs.h"
+#include "shell/mouse_modes.h"
+#include "shell/playfield_view.h"
+#include "shell/sound_player.h"
+#include "shell/speech.h"
+#include "shell/trace_window.h"
+#include "storage/image_import.h"
+#include "storage/session.h"
+#include "storage/ini_file.h"
+#include "storage/settings.h"
+#include "update/update_check.h"
+#include "update/update_config.h"
+#include "update/update_link.h"
+
+namespace grainbox {
+namespace {
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The largest client side the window is given, whatever the settings say: beyond any screen,
+// and within what the window system can create.
+constexpr int kMaxClientSide = 16384;
+
+// A stand-in for a picture or an icon that cannot be drawn: a grey tile with a cross.
+QIcon PlaceholderIcon() {
+  QPixmap pixmap(kToolbarIconSize, kToolbarIconSize);
+  pixmap.fill(QColor(160, 160, 160));
+  QPainter painter(&pixmap);
+  painter.setPen(QPen(QColor(90, 90, 90), 2));
+  painter.drawLine(5, 5, 18, 18);
+  painter.drawLine(18, 5, 5, 18);
+  return QIcon(pixmap);
+}
+
+// The key state and the client point of a mouse event, as the mouse modes take them.
+int32_t MouseKeys(const QMouseEvent* event) {
+  int32_t keys = 0;
+  if ((event->buttons() & Qt::LeftButton) != 0) keys |= kKeyLeftButton;
+  if ((event->modifiers() & Qt::ShiftModifier) != 0) keys |= kKeyShift;
+  if ((event->modifiers() & Qt::ControlModifier) != 0) keys |= kKeyControl;
+  return keys;
+}
+
+uint32_t MousePoint(const QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  return PackPoint(p.x(), p.y());
+}
+
+}  // namespace
+
+// What the online update asks of the main window.
+class WindowUpdateLink : public UpdateLink {
+ public:
+  explicit WindowUpdateLink(grainbox::MainWindow& window) : window_(window) {}
+
+  QWidget* MainWindow() override { return &window_; }
+  QPoint CenterOverMainWindow(int width, int height) override {
+    const Point point = grainbox::CenterOverMainWindow(window_.MainWindowRect(), width, height);
+    return {point.x, point.y};
+  }
+  int ShowCenteredMessage(const QString& text, const QString& caption,
+                          QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
+    return Run(text, caption, buttons, icon, Qt::NonModal);
+  }
+  int AskTaskModal(const QString& text, const QString& caption,
+                   QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
+    return Run(text, caption, buttons, icon, Qt::ApplicationModal);
+  }
+  void CloseMainWindow() override { window_.close(); }
+
+ private:
+  int Run(const QString& text, const QString& caption, QMessageBox::StandardButtons buttons,
+          QMessageBox::Icon icon, Qt::WindowModality modality) {
+    QMessageBox box(icon, caption, text, buttons);
+    box.setAccessibleName(caption);
+    box.move(CenterOverMainWindow(200, 200));
+    if (modality == Qt::ApplicationModal) {
+      box.setWindowModality(Qt::ApplicationModal);
+      box.exec();
+    } else {
+      RunModeless(box);
+    }
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked != nullptr ? box.standardButton(clicked) : QMessageBox::Cancel;
+  }
+
+  grainbox::MainWindow& window_;
+};
+
+MainWindow::MainWindow(Game& game)
+    : game_(game),
+      playfield_(new PlayfieldView(game.world.PixelGrid, this)),
+      scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
+  setWindowTitle(Text(kTitleText));
+  setAccessibleName(Text(kTitleText));
+  setWindowIcon(QIcon(":/icons/logo.svg"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  // The playfield is created below its final place and moved there by the start sequence.
+  playfield_->move(0, PlayfieldTop + 20);
+  scrollBar_->setGeometry(0, kPictureScrollBarTop, 100, kPictureScrollBarHeight);
+  scrollBar_->setAccessibleName("Picture scroll bar");
+  // Children keep the default cursor: the mode cursor that the window sets over the playfield
+  // would otherwise be theirs too.
+  scrollBar_->setCursor(Qt::ArrowCursor);
+  connect(scrollBar_, &QScrollBar::actionTriggered, this,
+          [this](int action) { ScrollPictureToolbar(action); });
+  connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int position) {
+    if (pictureToolbar_ != nullptr) pictureToolbar_->move(-position, kPictureToolbarTop);
+  });
+  resize(400, 200);
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    RunTimerTick(game_.world, game_.options, game_.random, game_.clock, *this);
+  });
+  counter_.start();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::Start() {
+  Options& options = game_.options;
+  game_.traceFlag = ReadDebugFlag(game_.settingsPath);
+  game_.clock.CounterFrequency = 1'000'000'000;  // ReadCounter counts nanoseconds
+  game_.random.Seed(TimeOfDaySeed());
+  game_.pen.anchorX = -1;
+  game_.world.SideDirection = 1;
+  options.TimerInterval = 100;
+  // The update server and the help page come from a section that the program never writes.
+  const UpdateConfig updateConfig = ReadUpdateConfig(IniFile::Load(game_.settingsPath));
+  game_.helpPageAddress = HelpPageAddress(updateConfig);
+  updateLink_ = std::make_unique<WindowUpdateLink>(*this);
+  updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, updateConfig, game_.executable);
+  BuildAccelerators();
+  Trace(game_, *this, "CreateSubfolders");
+  for (const char* name : {"files", "images", "games"}) {
+    std::error_code error;
+    const std::filesystem::path folder = game_.base / name;
+    if (!std::filesystem::is_directory(folder, error)) {
+      std::filesystem::create_directory(folder, error);
+    }
+  }
+  Trace(game_, *this, "LoadCursors");
+  cursors_ = LoadCursors();
+  sounds_ = std::make_unique<SoundPlayer>(QStringLiteral(":/sounds"), this);
+  // Moves without a button update the cursor; the mouse modes see only captured moves.
+  setMouseTracking(true);
+  BuildToolbarImagesAndSettingsMenu();
+  CreateMenus();
+  Trace(game_, *this, "LoadSettings");
+  LoadSettings(game_.settingsPath, options, game_.world.Width(), game_.world.Height());
+  ApplyPlacement();
+  CreateToolbarFont();
+  Trace(game_, *this, "BuildKindTables");
+  BuildKindTables(game_.world, options);
+  playfield_->move(0, PlayfieldTop);
+  CreateMainToolbar();
+  CreateToolsToolbar();
+  CreatePictureToolbar();
+  scrollBar_->setPageStep(25);
+  scrollBar_->setSingleStep(kImageButtonPitch);
+  scrollBar_->setRange(1, std::max(1, static_cast<int>(game_.imagePaths.size()) *
+                                          kImageButtonPitch - 24));
+  scrollBar_->setValue(1);
+  SyncCheckMarks();
+  Trace(game_, *this, "RestoreSession");
+  const RestoreResult restored = RestoreSession(game_.base, game_.world, options, Extent());
+  game_.clock.GameStart = ReadCounter();
+  timer_.start(options.TimerInterval);
+  started_ = true;
+
+  FitPictureScrollBar();
+  show();
+  raise();
+  activateWindow();
+  // The window manager puts its frame around the window only now; the stored outer size is
+  // the frame's, so the client size is corrected once the frame is known.
+  placementTries_ = 0;
+  QTimer::singleShot(0, this, [this] { CorrectPlacementForFrame(); });
+  if (restored.start == SessionStart::Damaged) {
+    QTimer::singleShot(0, this, [this, restored] {
+      ReportDamagedSession(restored.reason, restored.keptDamaged);
+    });
+  }
+}
+
+void MainWindow::ReportDamagedSession(const std::string& reason, bool keptAside) {
+  std::string text = "The saved session \"" + SessionPath(game_.base).string() +
+                     "\" could not be loaded (" + reason + "), so a new game was started.";
+  text += keptAside ? " The file was kept as \"" + DamagedSessionPath(game_.base).string() + "\"."
+                    : " The file could not be set aside and will be replaced when you close.";
+  ShowCenteredMessage(text, "Restore Session", MessageButtons::Ok, MessageIcon::Warning);
+}
+
+void MainWindow::Stop() {
+  if (stopped_ || !started_) return;
+  stopped_ = true;
+  timer_.stop();
+  Trace(game_, *this, "SaveSession");
+  SaveSession(game_.base, game_.world, game_.options);
+  Trace(game_, *this, "SaveSettings");
+  const QRect frame = frameGeometry();
+  const WindowPlacement placement{frame.x(), frame.y(), frame.width(), frame.height(),
+                                  isMaximized(), isMinimized()};
+  SaveSettings(game_.settingsPath, game_.options, placement);
+  if (trace_) trace_->close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  Stop();
+  event->accept();
+}
+
+void MainWindow::RunCommand(int32_t id, std::string_view itemText) {
+  DispatchCommand(game_, *this, id, itemText);
+}
+
+// ---- placement
+
+int MainWindow::FrameWidth() const {
+  const int width = frameGeometry().width() - geometry().width();
+  return width > 0 ? width : 0;
+}
+
+void MainWindow::ApplyPlacement() {
+  const Options& options = game_.options;
+  requestedPlacement_ = {options.Left, options.Top, options.Width, options.Height};
+  move(options.Left, options.Top);
+  const QSize margins = frameGeometry().size() - geometry().size();
+  resize(std::clamp(options.Width - margins.width(), 1, kMaxClientSide),
+         std::clamp(options.Height - margins.height(), 1, kMaxClientSide));
+}
+
+void MainWindow::CorrectPlacementForFrame() {
+  const QSize margins = frameGeometry().size() - geometry().size();
+  const WindowRect& wanted = requestedPlacement_;
+  if (margins.isEmpty() && ++placementTries_ < 50) {
+    // No frame yet: ask again shortly; without a window manager there never is one.
+    QTimer::singleShot(20, this, [this] { CorrectPlacementForFrame(); });
+    return;
+  }
+  placementSettled_ = true;
+  if (isMaximized() || isMinimized()) return;
+  const QSize client(std::clamp(wanted.width - margins.width(), 1, kMaxClientSide),
+                     std::clamp(wanted.height - margins.height(), 1, kMaxClientSide));
+  if (client != size()) resize(client);
+  if (frameGeometry().topLeft() != QPoint(wanted.left, wanted.top)) move(wanted.left, wanted.top);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (mainToolbar_ != nullptr) FitMainToolbar();
+  FitPictureScrollBar();
+}
+
+// ---- toolbars and menus
+
+void MainWindow::BuildAccelerators() {
+  Trace(game_, *this, "BuildAccelerators");
+  for (const Accelerator& accelerator : Accelerators()) {
+    auto* shortcut = new QShortcut(QKeySequence(Text(accelerator.keys)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const int32_t id = accelerator.id;
+    connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
+  }
+}
+
+QIcon MainWindow::ToolbarIcon(int image) const {
+  if (image >= 1 && static_cast<std::size_t>(image) < toolbarIcons_.size()) {
+    return toolbarIcons_[static_cast<std::size_t>(image)];
+  }
+  return {};
+}
+
+void MainWindow::BuildToolbarImagesAndSettingsMenu() {
+  Trace(game_, *this, "BuildToolbarImagesAndSettingsMenu");
+  toolbarIcons_.assign(1, QIcon());
+  for (std::string_view name : ToolbarIconNames()) {
+    const QString path = ":/icons/" + Text(name) + ".svg";
+    QIcon icon(path);
+    if (!QFile::exists(path) || icon.pixmap(kToolbarIconSize, kToolbarIconSize).isNull()) {
+      icon = PlaceholderIcon();
+    }
+    toolbarIcons_.push_back(icon);
+  }
+  settingsMenu_ = BuildMenu(SettingsMenuItems(), "Settings menu");
+  for (QAction* action : settingsMenu_->actions()) {
+    const int32_t id = action->data().toInt();
+    if (CheckMarkOption(game_.options, id) != nullptr) action->setCheckable(true);
+  }
+}
+
+std::unique_ptr<QMenu> MainWindow::BuildMenu(std::span<const MenuItem> items,
+                                             const QString& name) {
+  auto menu = std::make_unique<QMenu>();
+  menu->setAccessibleName(name);
+  for (const MenuItem& item : items) {
+    if (item.text == "-") {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = menu->addAction(Text(item.text));
+    action->setData(item.id);
+    action->setObjectName(QString::number(item.id));
+    const int32_t id = item.id;
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    actions_.emplace(id, action);
+  }
+  return menu;
+}
+
+void MainWindow::CreateMenus() {
+  Trace(game_, *this, "CreateMenus");
+  contextMenu_ = BuildMenu(ContextMenuItems(), "Context menu");
+  helpMenu_ = BuildMenu(HelpMenuItems(), "Help menu");
+  printMenu_ = BuildMenu(PrintMenuItems(), "Print menu");
+  // The selection menu's choice is returned to the mouse code, which runs it.
+  selectionMenu_ = std::make_unique<QMenu>();
+  selectionMenu_->setAccessibleName("Selection menu");
+  for (const MenuItem& item : SelectionMenuItems()) {
+    if (item.text == "-") {
+      selectionMenu_->addSeparator();
+    } else {
+      selectionMenu_->addAction(Text(item.text))->setData(item.id);
+    }
+  }
+  gamesMenu_ = std::make_unique<QMenu>();
+  gamesMenu_->setAccessibleName("Games menu");
+  connect(gamesMenu_.get(), &QMenu::aboutToShow, this, [this] { BuildGamesMenu(); });
+}
+
+void MainWindow::BuildGamesMenu() {
+  Trace(game_, *this, "BuildGamesMenu");
+  gamesMenu_->clear();
+  const std::vector<std::string> games = ListGames(game_.base);
+  const auto add = [this](int32_t id, const QString& text) {
+    QAction* action = gamesMenu_->addAction(text);
+    action->setData(id);
+    connect(action, &QAction::triggered, this,
+            [this, id, text] { RunCommand(id, text.toStdString()); });
+  };
+  if (games.empty()) {
+    add(CmdGamesFirst, Text(kNoGamesText));
+    return;
+  }
+  int32_t id = CmdGamesFirst + 1;
+  for (const std::string& name : games) {
+    if (id > CmdGamesLast) break;
+    add(id++, QString::fromStdString(name));
+  }
+}
+
+QAction* MainWindow::CommandAction(int32_t id, const QString& text, int image) {
+  auto* action = new QAction(ToolbarIcon(image), text, this);
+  action->setData(id);
+  action->setObjectName(QString::number(id));
+  action->setToolTip(Text(ToolTipText(id)));
+  connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+  actions_.emplace(id, action);
+  return action;
+}
+
+void MainWindow::CreateToolbarFont() {
+  const Options& options = game_.options;
+  toolbarFont_ = QFont(QString::fromStdString(options.FontName));
+  const int points = options.FontSize == 0 ? 8 : options.FontSize;
+  toolbarFont_.setPointSize(std::clamp(points, 1, 200));
+  toolbarFont_.setBold((options.FontAttr & 1) != 0);
+  toolbarFont_.setItalic((options.FontAttr & 2) != 0);
+  toolbarFont_.setUnderline((options.FontAttr & 4) != 0);
+  toolbarFont_.setStrikeOut((options.FontAttr & 8) != 0);
+}
+
+namespace {
+
+QToolBar* NewToolbar(QWidget* parent, const QString& name) {
+  auto* toolbar = new QToolBar(parent);
+  toolbar->setAccessibleName(name);
+  toolbar->setObjectName(name);
+  toolbar->setMovable(false);
+  toolbar->setFloatable(false);
+  toolbar->setCursor(Qt::ArrowCursor);  // not the window's mode cursor
+  toolbar->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  // Compact buttons, so that the main toolbar's fifteen places fit a first start's width.
+  toolbar->layout()->setSpacing(0);
+  toolbar->layout()->setContentsMargins(1, 1, 1, 1);
+  toolbar->setStyleSheet("QToolButton { padding: 1px 3px; }");
+  return toolbar;
+}
+
+}  // namespace
+
+void MainWindow::CreateMainToolbar() {
+  Trace(game_, *this, "CreateMainToolbar");
+  mainToolbar_ = NewToolbar(this, "Main toolbar");
+  mainToolbar_->setFont(toolbarFont_);
+  for (const ToolbarButton& button : MainToolbarButtons()) {
+    if (button.style == ButtonStyle::Separator) {
+      mainToolbar_->addSeparator();
+      continue;
+    }
+    const QString text = button.id == CmdImportScale
+                             ? QString::fromStdString(ImportScaleLabel(game_.options.ImportSize))
+                             : Text(button.text);
+    QAction* action = CommandAction(button.id, text, button.image);
+    action->setCheckable(button.style == ButtonStyle::Check);
+    mainToolbar_->addAction(action);
+    auto* widget = qobject_cast<QToolButton*>(mainToolbar_->widgetForAction(action));
+    if (widget == nullptr) continue;
+    widget->setAccessibleName(text.trimmed());
+    if (button.style == ButtonStyle::DropDown) {
+      QMenu* menu = button.id == CmdOpen       ? gamesMenu_.get()
+                    : button.id == CmdPrint    ? printMenu_.get()
+                    : button.id == CmdSettings ? settingsMenu_.get()
+                                               : helpMenu_.get();
+      widget->setMenu(menu);
+      widget->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+  }
+  FitMainToolbar();
+  mainToolbar_->show();
+}
+
+void MainWindow::FitMainToolbar() {
+  // Docked at the top: the client's full width, and buttons that do not fit are cut off by the
+  // window's edge rather than folded away.
+  const QSize hint = mainToolbar_->sizeHint();
+  mainToolbar_->setGeometry(0, 0, std::max(width(), hint.width()), hint.height());
+}
+
+void MainWindow::CreateToolsToolbar() {
+  Trace(game_, *this, "CreateToolsToolbar");
+  toolsToolbar_ = NewToolbar(this, "Tools toolbar");
+  toolsGroup_ = new QActionGroup(this);
+  toolsGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  for (const ToolbarButton& button : ToolsToolbarButtons()) {
+    QAction* action = CommandAction(button.id, Text(button.text), button.image);
+    action->setCheckable(true);
+    toolsGroup_->addAction(action);
+    toolsToolbar_->addAction(action);
+    if (QWidget* widget = toolsToolbar_->widgetForAction(action)) {
+      widget->setAccessibleName(Text(button.text));
+    }
+  }
+  const QSize size = toolsToolbar_->sizeHint();
+  toolsToolbar_->setGeometry(0, kToolsToolbarTop, size.width(), size.height());
+  toolsToolbar_->show();
+}
+
+void MainWindow::CreatePictureToolbar() {
+  Trace(game_, *this, "CreatePictureToolbar");
+  game_.imagePaths.clear();
+  std::error_code error;
+  const std::filesystem::path folder = game_.base / "images";
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code kindError;
+    if (!it->is_regular_file(kindError)) continue;
+    game_.imagePaths.push_back(it->path().string());
+    if (game_.imagePaths.size() >= static_cast<std::size_t>(CmdPicturesLast - CmdPicturesFirst)) {
+      break;
+    }
+  }
+  const int count = static_cast<int>(game_.imagePaths.size());
+  pictureToolbar_ = new QWidget(this);
+  pictureToolbar_->setAccessibleName("Picture toolbar");
+  pictureToolbar_->setGeometry(0, kPictureToolbarTop, count * kImageButtonPitch,
+                               kPictureToolbarHeight);
+  pictureGroup_ = new QActionGroup(this);
+  pictureGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  for (int i = 1; i <= count; ++i) {
+    const QString path = QString::fromStdString(game_.imagePaths[static_cast<std::size_t>(i - 1)]);
+    const int32_t id = CmdPicturesFirst + i;
+    // A file that Qt cannot decode gets a placeholder, so every other button keeps its picture.
+    const QImage thumbnail = LoadImageIcon(game_.imagePaths[static_cast<std::size_t>(i - 1)]);
+    auto* action = new QAction(
+        thumbnail.isNull() ? PlaceholderIcon() : QIcon(QPixmap::fromImage(thumbnail)), QString(),
+        this);
+    action->setData(id);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    pictureGroup_->addAction(action);
+    pictureActions_.emplace(id, action);
+    auto* button = new QToolButton(pictureToolbar_);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
+    button->setGeometry((i - 1) * kImageButtonPitch, 0, kImageButtonPitch, kPictureToolbarHeight);
+    button->setToolTip(QString());
+    button->setAccessibleName(QFileInfo(path).fileName());
+  }
+  pictureToolbar_->setCursor(Qt::ArrowCursor);
+  pictureToolbar_->show();
+  pictureToolbar_->lower();
+}
+
+void MainWindow::FitPictureScrollBar() {
+  if (!started_) return;
+  const int w = width();
+  scrollBar_->resize(w, kPictureScrollBarHeight);
+  const int count = static_cast<int>(game_.imagePaths.size());
+  // The bar's last position leaves a page of 25 in view, as a scroll range with a page does.
+  const int maximum = (count + 1) * kImageButtonPitch - w - 24;
+  scrollBar_->setRange(1, std::max(1, maximum));
+}
+
+void MainWindow::ScrollPictureToolbar(int action) {
+  const int p = scrollBar_->value();
+  int next = p;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: next = p - kImageButtonPitch; break;
+    case QAbstractSlider::SliderSingleStepAdd: next = p + kImageButtonPitch; break;
+    case QAbstractSlider::SliderPageStepSub: next = p - 5 * kImageButtonPitch; break;
+    case QAbstractSlider::SliderPageStepAdd: next = p + 5 * kImageButtonPitch; break;
+    case QAbstractSlider::SliderMove: next = scrollBar_->sliderPosition(); break;
+    default: break;
+  }
+  next = std::clamp(next, scrollBar_->minimum(), scrollBar_->maximum());
+  scrollBar_->setSliderPosition(next);
+  if (pictureToolbar_ != nullptr) pictureToolbar_->move(-next, kPictureToolbarTop);
+}
+
+QToolButton* MainWindow::ButtonOf(int32_t id) const {
+  if (const auto it = pictureActions_.find(id); it != pictureActions_.end()) {
+    for (QToolButton* button : pictureToolbar_->findChildren<QToolButton*>()) {
+      if (button->defaultAction() == it->second) return button;
+    }
+    return nullptr;
+  }
+  QAction* action = ActionOf(id);
+  if (action == nullptr) return nullptr;
+  for (QToolBar* toolbar : {mainToolbar_, toolsToolbar_}) {
+    if (toolbar == nullptr) continue;
+    if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action))) return button;
+  }
+  return nullptr;
+}
+
+QAction* MainWindow::ActionOf(int32_t id) const {
+  if (const auto it = pictureActions_.find(id); it != pictureActions_.end()) return it->second;
+  const auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::SyncCheckMarks() {
+  const Options& options = game_.options;
+  const auto check = [this](int32_t id, bool checked) {
+    if (QAction* action = ActionOf(id)) action->setChecked(checked);
+  };
+  check(CmdPlay, options.PlayGame == 1);
+  check(CmdSounds, options.PlaySounds == 1);
+  if (options.BSelection > 0) {
+    check(options.BSelection, true);
+    check(std::abs(options.CSelection), false);
+  } else {
+    check(std::abs(options.BSelection), false);
+    check(options.CSelection, true);
+  }
+  if (settingsMenu_) {
+    for (QAction* action : settingsMenu_->actions()) {
+      if (const int32_t* option = CheckMarkOption(game_.options, action->data().toInt())) {
+        action->setChecked(*option == 1);
+      }
+    }
+  }
+  // A new mode or "CustomCursors" shows at once under a mouse that does not move.
+  UpdateCursor(mapFromGlobal(QCursor::pos()));
+}
+
+void MainWindow::ShowImportScale() {
+  Trace(game_, *this, "ShowImportScale");
+  if (QAction* action = ActionOf(CmdImportScale)) {
+    const QString label = QString::fromStdString(ImportScaleLabel(game_.options.ImportSize));
+    action->setText(label);
+    if (QToolButton* button = ButtonOf(CmdImportScale)) button->setAccessibleName(label.trimmed());
+    FitMainToolbar();
+  }
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+  const Point screen = event->reason() == QContextMenuEvent::Keyboard
+                           ? Point{-1, -1}
+                           : Point{event->globalPos().x(), event->globalPos().y()};
+  ShowContextMenu(screen);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  captured_ = true;
+  OnLeftButtonDown(game_, *this, MouseKeys(event), MousePoint(event));
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+  UpdateCursor(event->position().toPoint());
+  if (captured_) OnMouseMove(game_, *this, MouseKeys(event), MousePoint(event));
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  captured_ = false;
+  OnLeftButtonUp(game_, *this, MouseKeys(event), MousePoint(event));
+}
+
+// Qt sends press, release, double-click, release for a double click: the double-click stands
+// for the second press, which captures nothing.
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  OnLeftDoubleClick(game_, *this, MouseKeys(event), MousePoint(event));
+}
+
+void MainWindow::UpdateCursor(QPoint client) {
+  // The playfield lets the mouse through, so the window finds it by place: over the playfield
+  // and under no other child.
+  const bool overPlayfield =
+      playfield_->geometry().contains(client) && childAt(client) == nullptr;
+  switch (overPlayfield ? PlayfieldCursorChoice(game_.options) : CursorChoice::Default) {
+    case CursorChoice::Default:
+      unsetCursor();
+      break;
+    case CursorChoice::Keep:
+      break;
+    case CursorChoice::Mode:
+      setCursor(ModeCursor(cursors_, game_.options.ActionMode));
+      break;
+  }
+}
+
+void MainWindow::ShowContextMenu(Point screen) {
+  game_.skipNextDrag = 1;
+  game_.menuPoint = screen;
+  contextMenu_->exec(QPoint(screen.x, screen.y));
+}
+
+// ---- Host
+
+void MainWindow::PlaySound(std::string_view name) {
+  if (sounds_) sounds_->Play(name);
+}
+
+void MainWindow::UpdateCaption() {
+  if (game_.options.ShowStatus == 0) return;
+  setWindowTitle(QString::fromStdString(StatusCaption(game_.options, game_.world, game_.clock)));
+}
+
+void MainWindow::PresentFrame() { playfield_->Present(); }
+
+int64_t MainWindow::ReadCounter() { return counter_.nsecsElapsed(); }
+
+ClientExtent MainWindow::Extent() {
+  if (isMinimized()) return {0, 0, true};
+  return {width(), height(), false};
+}
+
+// ---- Shell
+
+MessageResult MainWindow::ShowCenteredMessage(std::string_view text, std::string_view caption,
+                                              MessageButtons buttons, MessageIcon icon) {
+  const Point corner = CenterOverMainWindow(MainWindowRect(), 200, 200);
+  return RunCenteredMessage(text, caption, buttons, icon, QPoint(corner.x, corner.y));
+}
+
+void MainWindow::ShowProgramModalMessage(std::string_view text, std::string_view caption) {
+  RunProgramModalMessage(text, caption);
+}
+
+std::string MainWindow::AskForNumber(std::string_view prompt, std::string_view title,
+                                     std::string_view proposed) {
+  const QRect frame = frameGeometry();
+  return RunInputBox(prompt, title, proposed, frame.topLeft() + QPoint(40, 150), FrameWidth());
+}
+
+uint32_t MainWindow::PickColor(uint32_t colourRef,
+                               std::array<int32_t, kCustomColourCount>& customColours) {
+  return RunColourDialog(this, colourRef, customColours,
+                        frameGeometry().topLeft() + QPoint(200, 200));
+}
+
+std::optional<std::string> MainWindow::AskSaveGamePath(const std::filesystem::path& folder,
+                                                       const std::string& proposed) {
+  return RunSaveGameDialog(this, folder, proposed);
+}
+
+std::optional<std::string> MainWindow::AskOpenGamePath(const std::filesystem::path& folder,
+                                                       const std::string& proposed) {
+  return RunOpenGameDialog(this, folder, proposed);
+}
+
+void MainWindow::Beep() { QApplication::beep(); }
+
+void MainWindow::SpeakText(std::string_view text) { grainbox::SpeakText(text); }
+
+void MainWindow::OpenUrl(std::string_view address) {
+  QDesktopServices::openUrl(QUrl(Text(address)));
+}
+
+void MainWindow::StopSound() {
+  if (sounds_) sounds_->Stop();
+}
+
+void MainWindow::SetCaption(std::string_view text) { setWindowTitle(Text(text)); }
+
+void MainWindow::BlankPlayfield(uint32_t colourRef) {
+  playfield_->Blank(ColourFromRef(colourRef).rgb());
+}
+
+void MainWindow::SetTraceWindowOpen(bool open) {
+  if (open) {
+    if (!trace_) trace_ = std::make_unique<TraceWindow>();
+    trace_->show();
+  } else if (trace_) {
+    trace_->close();
+    trace_.reset();
+  }
+}
+
+void MainWindow::TraceLine(std::string_view text) {
+  if (trace_ && trace_->isVisible()) trace_->WriteLine(text);
+}
+
+WindowRect MainWindow::MainWindowRect() {
+  const QRect frame = frameGeometry();
+  return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+Point MainWindow::ClientToScreen(Point client) {
+  const QPoint screen = mapToGlobal(QPoint(client.x, client.y));
+  return {screen.x(), screen.y()};
+}
+
+Point MainWindow::ScreenToClient(Point screen) {
+  const QPoint client = mapFromGlobal(QPoint(screen.x, screen.y));
+  return {client.x(), client.y()};
+}
+
+void MainWindow::StopGameTimer() { timer_.stop(); }
+
+void MainWindow::StartGameTimer() {
+  if (!stopped_) timer_.start(game_.options.TimerInterval);
+}
+
+void MainWindow::ShowSelectionFrame(Point corner1, Point corner2) {
+  const QRect frame = QRect(QPoint(corner1.x, corner1.y - PlayfieldTop),
+                            QPoint(corner2.x, corner2.y - PlayfieldTop))
+                          .normalized();
+  playfield_->SetSelectionFrame(frame);
+}
+
+void MainWindow::HideSelectionFrame() { playfield_->SetSelectionFrame(std::nullopt); }
+
+int32_t MainWindow::TrackSelectionMenu(Point screen) {
+  const QAction* chosen = selectionMenu_->exec(QPoint(screen.x, screen.y));
+  return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+void MainWindow::ZoomAtCursor(Point menuPoint) {
+  const Point client = ScreenToClient(menuPoint);
+  OpenZoomView(this, playfield_->Presented(), QPoint(client.x, client.y));
+}
+
+void MainWindow::PrintGame() { grainbox::PrintGame(this, game_.options); }
+
+void MainWindow::CaptureActiveWindow() {
+  CaptureWindowToClipboard(*QGuiApplication::clipboard(), QApplication::activeWindow());
+}
+
+void MainWindow::CopySelectionToClipboard(Point corner1, Point corner2) {
+  CopySelection(*QGuiApplication::clipboard(), playfield_->Presented(),
+                SelectionArea(corner1.x, corner1.y, corner2.x, corner2.y));
+}
+void MainWindow::CheckForUpdate() {
+  if (updateCheck_) updateCheck_->CheckForUpdate(Text(kVersionText));
+}
+
+bool MainWindow::UpdateRestartRequested() const {
+  return updateCheck_ && updateCheck_->RestartRequested();
+}
+
+}  // namespace grainbox

@@ -1,0 +1,190 @@
+// The main window: three toolbars, the picture scroll bar and the playfield, the game timer, and
+// the start and stop sequences. It is the Shell that the program's logic talks to.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "shell/command_table.h"
+#include "shell/game.h"
+#include "shell/mode_cursors.h"
+#include "shell/shell.h"
+
+class QAction;
+class QActionGroup;
+class QScrollBar;
+class QToolBar;
+class QToolButton;
+
+namespace grainbox {
+
+class PlayfieldView;
+class SoundPlayer;
+class TraceWindow;
+class UpdateCheck;
+class WindowUpdateLink;
+
+// Fixed places in the client area.
+inline constexpr int kToolsToolbarTop = 60;
+inline constexpr int kPictureToolbarTop = 120;
+inline constexpr int kPictureToolbarHeight = 40;
+inline constexpr int kPictureScrollBarTop = 160;
+inline constexpr int kPictureScrollBarHeight = 20;
+inline constexpr int kImageButtonPitch = 31;
+inline constexpr int kToolbarIconSize = 24;
+
+class MainWindow : public QWidget, public Shell {
+ public:
+  // The window over `game`, with a playfield of the game's grid size; hidden until Start.
+  explicit MainWindow(Game& game);
+  ~MainWindow() override;
+
+  // The start sequence: settings, toolbars and menus, the session or a fresh world, the timer;
+  // then the window is shown.
+  void Start();
+  // The stop sequence (timer, session, settings), once; also run by a normal close.
+  void Stop();
+  bool Stopped() const { return stopped_; }
+  // Whether an accepted update is to replace the executable once the event loop has ended.
+  bool UpdateRestartRequested() const;
+  // Whether the stored outer size has been applied around the window manager's frame.
+  bool PlacementSettled() const { return placementSettled_; }
+
+  // What tests and accessibility look at.
+  QToolBar* MainToolbar() const { return mainToolbar_; }
+  QToolBar* ToolsToolbar() const { return toolsToolbar_; }
+  QWidget* PictureToolbar() const { return pictureToolbar_; }
+  QScrollBar* PictureScrollBar() const { return scrollBar_; }
+  PlayfieldView* Playfield() const { return playfield_; }
+  QMenu* SettingsMenu() const { return settingsMenu_.get(); }
+  QMenu* ContextMenu() const { return contextMenu_.get(); }
+  QMenu* HelpMenu() const { return helpMenu_.get(); }
+  QMenu* PrintMenu() const { return printMenu_.get(); }
+  QMenu* SelectionMenu() const { return selectionMenu_.get(); }
+  QMenu* GamesMenu() const { return gamesMenu_.get(); }
+  // The toolbar or picture button of a command, or nullptr.
+  QToolButton* ButtonOf(int32_t id) const;
+  QAction* ActionOf(int32_t id) const;
+  QTimer& GameTimer() { return timer_; }
+  // Runs a command as if its item, button or key had been used.
+  void RunCommand(int32_t id, std::string_view itemText = {});
+  // Rebuilds the games menu from the games folder.
+  void BuildGamesMenu();
+  // The picture scroll bar's request, as the scroll bar's own buttons and keys send it.
+  void ScrollPictureToolbar(int action);
+
+  // Host
+  void PlaySound(std::string_view name) override;
+  void UpdateCaption() override;
+  void PresentFrame() override;
+  int64_t ReadCounter() override;
+  ClientExtent Extent() override;
+
+  // Shell
+  MessageResult ShowCenteredMessage(std::string_view text, std::string_view caption,
+                                    MessageButtons buttons, MessageIcon icon) override;
+  void ShowProgramModalMessage(std::string_view text, std::string_view caption) override;
+  std::string AskForNumber(std::string_view prompt, std::string_view title,
+                           std::string_view proposed) override;
+  uint32_t PickColor(uint32_t colourRef,
+                     std::array<int32_t, kCustomColourCount>& customColours) override;
+  std::optional<std::string> AskSaveGamePath(const std::filesystem::path& folder,
+                                             const std::string& proposed) override;
+  std::optional<std::string> AskOpenGamePath(const std::filesystem::path& folder,
+                                             const std::string& proposed) override;
+  void Beep() override;
+  void SpeakText(std::string_view text) override;
+  void OpenUrl(std::string_view address) override;
+  void StopSound() override;
+  void SetCaption(std::string_view text) override;
+  void SyncCheckMarks() override;
+  void ShowImportScale() override;
+  void BlankPlayfield(uint32_t colourRef) override;
+  void SetTraceWindowOpen(bool open) override;
+  void TraceLine(std::string_view text) override;
+  WindowRect MainWindowRect() override;
+  Point ClientToScreen(Point client) override;
+  Point ScreenToClient(Point screen) override;
+  void StopGameTimer() override;
+  void StartGameTimer() override;
+  void ShowSelectionFrame(Point corner1, Point corner2) override;
+  void HideSelectionFrame() override;
+  int32_t TrackSelectionMenu(Point screen) override;
+  void ZoomAtCursor(Point menuPoint) override;
+  void PrintGame() override;
+  void CaptureActiveWindow() override;
+  void CheckForUpdate() override;
+  void CopySelectionToClipboard(Point corner1, Point corner2) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  // The left button goes to the mouse modes. Qt keeps sending a widget the moves and the release
+  // of a button pressed on it, even outside it: that is the capture.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void BuildAccelerators();
+  void BuildToolbarImagesAndSettingsMenu();
+  void CreateMenus();
+  void ApplyPlacement();
+  void CorrectPlacementForFrame();
+  void CreateToolbarFont();
+  void CreateMainToolbar();
+  void FitMainToolbar();
+  void CreateToolsToolbar();
+  void CreatePictureToolbar();
+  void FitPictureScrollBar();
+  void ShowContextMenu(Point screen);
+  // The mode cursor over the playfield, the default cursor elsewhere ("CustomCursors").
+  void UpdateCursor(QPoint client);
+  void ReportDamagedSession(const std::string& reason, bool keptAside);
+  QAction* CommandAction(int32_t id, const QString& text, int image);
+  std::unique_ptr<QMenu> BuildMenu(std::span<const MenuItem> items,
+                                   const QString& name);
+  QIcon ToolbarIcon(int image) const;
+  // The width the window manager's frame adds to the client area.
+  int FrameWidth() const;
+
+  Game& game_;
+  PlayfieldView* playfield_;
+  QScrollBar* scrollBar_;
+  QToolBar* mainToolbar_ = nullptr;
+  QToolBar* toolsToolbar_ = nullptr;
+  QWidget* pictureToolbar_ = nullptr;
+  QActionGroup* toolsGroup_ = nullptr;
+  QActionGroup* pictureGroup_ = nullptr;
+  std::unique_ptr<QMenu> settingsMenu_, contextMenu_, helpMenu_, printMenu_, selectionMenu_,
+      gamesMenu_;
+  std::map<int32_t, QAction*> actions_;       // toolbar and menu commands by id
+  std::map<int32_t, QAction*> pictureActions_;
+  std::vector<QIcon> toolbarIcons_;           // numbered from 1: index 0 is unused
+  QFont toolbarFont_;
+  QTimer timer_;
+  QElapsedTimer counter_;
+  std::unique_ptr<TraceWindow> trace_;
+  std::unique_ptr<SoundPlayer> sounds_;
+  ModeCursors cursors_;
+  bool captured_ = false;  // the left button went down on the window and is not yet up
+  std::unique_ptr<WindowUpdateLink> updateLink_;
+  std::unique_ptr<UpdateCheck> updateCheck_;
+  WindowRect requestedPlacement_{};
+  int placementTries_ = 0;
+  bool placementSettled_ = false;
+  bool started_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace grainbox

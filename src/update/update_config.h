@@ -1,0 +1,41 @@
+// Where the online update looks: the server, the trusted publisher and the help page, read from
+// the section "Update" of the settings file, which the program reads and never writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "storage/ini_file.h"
+
+namespace grainbox {
+
+struct UpdateConfig {
+  // The update server's name (or IPv4 address) and TCP port, from "UpdateHost" ("name" or
+  // "name:port"; the port is 80 unless given).
+  std::string host = "updates.grainbox.example";
+  uint16_t port = 80;
+  // "UpdateBaseUrl": the absolute prefix of the update files, on the same host, path "/files/".
+  // Without the key it is built from "UpdateHost".
+  std::string baseUrl = "http://updates.grainbox.example/files/";
+  // "UpdatePublisher": the subject common name that the signer of a download must carry.
+  std::string publisher = "Grainbox Test Publisher";
+  // "UpdateCertificate": a PEM file holding the trusted publisher certificate; empty means the
+  // certificate built into the program.
+  std::string certificateFile;
+  // "HelpBaseAddress": the web address in front of the help page's path.
+  std::string helpBaseAddress = "http://www.grainbox.example";
+  // "UpdateTimeoutMs": how long any one wait for the server may take. Tests shorten it; values
+  // outside 1 ... kMaxUpdateTimeoutMs are ignored.
+  int32_t timeoutMs = 60000;
+};
+
+inline constexpr int32_t kMaxUpdateTimeoutMs = 600000;
+
+// The section's values over the built-in defaults. A key that is missing, empty or unusable (a
+// port that is no number from 1 to 65535, a timeout out of range) keeps its default.
+UpdateConfig ReadUpdateConfig(const IniFile& settings);
+
+// The help page: the base address followed by "/sw/grainbox.htm".
+std::string HelpPageAddress(const UpdateConfig& config);
+
+}  // namespace grainbox

@@ -1,0 +1,125 @@
+# Shared by the end-to-end tests: a private X server with a window manager, and helpers to find,
+# drive and look at the program's windows. Source it; it cleans up on exit.
+
+set -euo pipefail
+
+E2E_TMP=$(mktemp -d)
+E2E_PIDS=()
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]:-}"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  done
+  sleep 0.2
+  for pid in "${E2E_PIDS[@]:-}"; do
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    import -window root "$E2E_TMP/failure.png" 2>/dev/null &&
+      cp "$E2E_TMP/failure.png" "${E2E_FAILURE_SHOT:-/tmp/grainbox-e2e-failure.png}" &&
+      echo "  screen kept in ${E2E_FAILURE_SHOT:-/tmp/grainbox-e2e-failure.png}" >&2
+  fi
+  exit 1
+}
+
+pass() { echo "ok: $*"; }
+
+# Starts Xvfb on a free display (screen WIDTHxHEIGHT) and openbox on it.
+start_x() {
+  local size=${1:-1280x1024}
+  Xvfb -displayfd 4 -screen 0 "${size}x24" -nolisten tcp 4>"$E2E_TMP/display" \
+    >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  local tries=0
+  while [ ! -s "$E2E_TMP/display" ]; do
+    tries=$((tries + 1))
+    [ $tries -gt 100 ] && fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+    sleep 0.1
+  done
+  export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  tries=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    tries=$((tries + 1))
+    [ $tries -gt 100 ] && fail "openbox did not start"
+    sleep 0.1
+  done
+}
+
+# Waits for a visible window whose name matches the regular expression; prints its id.
+wait_window() {
+  local pattern=$1 timeout=${2:-20} id
+  local deadline=$((SECONDS + timeout))
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until process PID has ended (at most TIMEOUT seconds).
+wait_exit() {
+  local pid=$1 timeout=${2:-20}
+  local deadline=$((SECONDS + timeout))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.1
+  done
+  wait "$pid" 2>/dev/null || true
+  return 0
+}
+
+# The outer rectangle of a window as the window manager frames it: "left top width height".
+outer_geometry() {
+  local id=$1 info extents
+  info=$(xwininfo -id "$id")
+  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  local x y w h l r t b
+  x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  w=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
+  h=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
+  read -r l r t b <<<"$extents"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# The client area's top-left corner on the screen: "x y".
+client_origin() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    END { print x, y }'
+}
+
+# A screenshot of a rectangle of the screen into FILE: shot FILE X Y WIDTH HEIGHT
+shot() {
+  import -window root -crop "${4}x${5}+${2}+${3}" +repage "$1"
+}
+
+# How many pixels of a PNG are not black.
+lit_pixels() {
+  convert "$1" -threshold 0 -format '%[fx:mean*w*h]' info: | awk '{ printf "%d\n", $1 + 0.5 }'
+}
+
+# How many pixels two PNG files of one size differ in.
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 | awk '{ printf "%d\n", $1 }'
+}
+
+# Sends keys to a window after giving it the focus.
+keys_to() {
+  local id=$1
+  shift
+  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
+  xdotool key --clearmodifiers "$@"
+}

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# End to end: a running Grainbox 5.2 asks a local server for an update, downloads a 5.3 signed
+# by a test publisher, verifies it, closes with its session saved, replaces itself, and 5.3
+# starts with that session. The folder then holds the executable, its ".old" and no ".new".
+#
+#   e2e_update.sh SOURCE_DIR GRAINBOX GRAINBOX_TOOL BUILD_DIR_5.3
+#
+# GRAINBOX is a 5.2 build; the 5.3 build is configured and built in BUILD_DIR_5.3. Runs under
+# its own Xvfb and openbox, with python3's http.server on 127.0.0.1; every wait is bounded.
+set -euo pipefail
+source_dir=$(realpath "$1")
+program=$(realpath "$2")
+tool=$(realpath "$3")
+build53=$4
+source "$source_dir/tests/e2e/x_session.sh"
+
+echo "== the 5.3 build in $build53"
+cmake -S "$source_dir" -B "$build53" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGRAINBOX_VERSION_TEXT=5.3 >/dev/null
+cmake --build "$build53" -j 6 --target grainbox >/dev/null
+
+echo "== a test publisher, the server and the program's folder"
+work=$E2E_TMP
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 \
+  -subj "/CN=Grainbox E2E Publisher" -keyout "$work/publisher-key.pem" \
+  -out "$work/publisher-cert.pem" 2>/dev/null
+
+mkdir -p "$work/www"
+/usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" \
+  >"$work/server.log" 2>&1 &
+E2E_PIDS+=($!)
+for _ in $(seq 100); do
+  grep -q ' port [0-9]' "$work/server.log" && break
+  sleep 0.1
+done
+port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/server.log" | head -n 1)
+[ -n "$port" ] || fail "the server did not start: $(cat "$work/server.log")"
+# The stock server maps the absolute URL of the request line onto folders of its root.
+served=$work/www/http:/127.0.0.1:$port/files
+"$source_dir/tools/sign-release" "$build53/grainbox" 5.3 "$work/publisher-key.pem" \
+  "$work/publisher-cert.pem" "$served" >/dev/null
+
+folder=$work/game
+mkdir -p "$folder/files"
+cp "$program" "$folder/grainbox"
+cat >"$folder/grainbox.ini" <<INI
+[Update]
+UpdateHost=127.0.0.1:$port
+UpdatePublisher=Grainbox E2E Publisher
+UpdateCertificate=$work/publisher-cert.pem
+UpdateTimeoutMs=10000
+INI
+# An empty world as the session: a fresh start would bring default barriers and streams.
+"$tool" new --grid 1280x1024 --client 680x600 --empty --out "$folder/files/session.gam"
+touch -d '1 hour ago' "$folder/files/session.gam"
+touch "$work/started"
+
+session_field() {  # session_field NAME: a value from grainbox-tool info of the session file
+  "$tool" info "$folder/files/session.gam" | awk -F': ' -v key="$1" '$1 == key { print $2 }'
+}
+
+echo "== 5.2 running, Online Update from the Help button's menu"
+start_x 1280x1024
+(cd "$folder" && exec ./grainbox >"$work/program-5.2.log" 2>&1) &
+old_pid=$!
+E2E_PIDS+=($old_pid)
+window=$(wait_window '^Grainbox v5\.2' 30) || fail "5.2 showed no main window"
+sleep 1
+# The drop-down arrow of the main toolbar's Help button; the menu's second item.
+read -r cx cy <<<"$(client_origin "$window")"
+xdotool mousemove --sync $((cx + 652)) $((cy + 27)) click 1
+sleep 0.5
+xdotool key Down Down Return
+
+# "Update available. Download and install?", then "Download complete. Install and restart?"
+for question in available complete; do
+  box=$(wait_window '^Online Update$' 30) || fail "no question '$question'"
+  keys_to "$box" Return
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Online Update$' 2>/dev/null | grep -qx "$box" || break
+    sleep 0.1
+  done
+done
+pass "5.2 offered 5.3, downloaded it and asked to install it"
+
+wait_exit "$old_pid" 30 || fail "5.2 did not close"
+new_window=$(wait_window '^Grainbox v5\.3' 30) || fail "5.3 did not start"
+new_pid=$(xdotool getwindowpid "$new_window")
+E2E_PIDS+=($new_pid)
+pass "5.2 closed and 5.3 started"
+
+cmp -s "$folder/grainbox" "$served/grainbox.new" || fail "the executable is not the signed 5.3"
+cmp -s "$folder/grainbox.old" "$program" || fail "grainbox.old is not the 5.2 executable"
+[ -x "$folder/grainbox" ] || fail "the new executable is not executable"
+[ ! -e "$folder/grainbox.new" ] || fail "a .new file was left behind"
+[ ! -e "$folder/grainbox.new.part" ] || fail "a partial download was left behind"
+[ "$folder/files/session.gam" -nt "$work/started" ] || fail "5.2 did not save its session"
+[ ! -e "$folder/files/session.gam.bad" ] || fail "the session was found damaged"
+pass "the folder holds grainbox (5.3) and grainbox.old (5.2), no .new"
+
+# 5.3 closes the normal way too; its session is still the empty world that 5.2 handed over.
+kill -TERM "$new_pid"
+wait_exit "$new_pid" 20 || fail "5.3 did not close on SIGTERM"
+[ "$(session_field streams)" = 0 ] && [ "$(session_field barriers)" = 0 ] ||
+  fail "5.3 did not start with the session of 5.2: $("$tool" info "$folder/files/session.gam")"
+pass "5.3 started with the session that 5.2 saved"
+echo "e2e_update: all checks passed"
