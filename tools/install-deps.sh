@@ -7,7 +7,7 @@ set -euo pipefail
 # Building and starting the game: the compiler, CMake, Ninja and Qt.
 game_packages=(
   build-essential cmake ninja-build pkg-config g++
-  qt6-base-dev qt6-svg-dev libqt6svg6
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-multimedia-dev
   libespeak-ng-dev espeak-ng-data libssl-dev
 )
 # The tests, the benchmarks, the clang build with sanitizers and fuzzers, and clang-format.
@@ -15,6 +15,7 @@ test_packages=(
   clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
+  poppler-utils xclip
   openssl python3
 )
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "display/caption.h"
+#include "display/selection.h"
 #include "shell/command_ids.h"
 #include "shell/command_table.h"
 #include "storage/game_file.h"
@@ -384,7 +385,15 @@ void DispatchCommand(Game& game, Shell& shell, int32_t id, std::string_view item
     case CmdSelectionEraseParticles:
     case CmdSelectionEraseImports:
       game.pen.eraseKind = id - CmdSelectionEraseAll;
+      Trace(game, shell, "EraseSelection");
+      EraseSelection(world, options, game.pen.eraseKind,
+                     SelectionArea(game.selection.corner1.x, game.selection.corner1.y,
+                                   game.selection.corner2.x, game.selection.corner2.y));
       shell.SyncCheckMarks();
+      return;
+    case CmdSelectionCopy:
+      Trace(game, shell, "CopySelection");
+      shell.CopySelectionToClipboard(game.selection.corner1, game.selection.corner2);
       return;
     case CmdToggleEraseWidth:
       EraseWidthShortcut(game, shell);

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QLayout>
 #include <QPainter>
@@ -24,12 +26,19 @@
 #include <algorithm>
 
 #include "display/caption.h"
+#include "display/printing.h"
+#include "display/selection_view.h"
+#include "display/window_capture.h"
+#include "display/zoom_view.h"
 #include "shell/command_ids.h"
 #include "shell/commands.h"
 #include "shell/dialogs.h"
+#include "shell/mouse_modes.h"
 #include "shell/playfield_view.h"
+#include "shell/sound_player.h"
 #include "shell/speech.h"
 #include "shell/trace_window.h"
+#include "storage/image_import.h"
 #include "storage/session.h"
 #include "storage/ini_file.h"
 #include "storage/settings.h"
@@ -59,24 +68,18 @@ QIcon PlaceholderIcon() {
   return QIcon(pixmap);
 }
 
-// A thumbnail of a picture file, fitted into the button's 24 x 24 pixels, or nothing when Qt
-// cannot decode the file.
-std::optional<QIcon> PictureThumbnail(const QString& path) {
-  QImageReader reader(path);
-  const QSize size = reader.size();
-  if (size.isValid() && !size.isEmpty()) {
-    reader.setScaledSize(size.scaled(kToolbarIconSize, kToolbarIconSize, Qt::KeepAspectRatio));
-  }
-  const QImage image = reader.read();
-  if (image.isNull()) return std::nullopt;
-  QPixmap tile(kToolbarIconSize, kToolbarIconSize);
-  tile.fill(Qt::transparent);
-  QPainter painter(&tile);
-  const QImage fitted =
-      image.scaled(kToolbarIconSize, kToolbarIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  painter.drawImage((kToolbarIconSize - fitted.width()) / 2,
-                    (kToolbarIconSize - fitted.height()) / 2, fitted);
-  return QIcon(tile);
+// The key state and the client point of a mouse event, as the mouse modes take them.
+int32_t MouseKeys(const QMouseEvent* event) {
+  int32_t keys = 0;
+  if ((event->buttons() & Qt::LeftButton) != 0) keys |= kKeyLeftButton;
+  if ((event->modifiers() & Qt::ShiftModifier) != 0) keys |= kKeyShift;
+  if ((event->modifiers() & Qt::ControlModifier) != 0) keys |= kKeyControl;
+  return keys;
+}
+
+uint32_t MousePoint(const QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  return PackPoint(p.x(), p.y());
 }
 
 }  // namespace
@@ -132,6 +135,9 @@ MainWindow::MainWindow(Game& game)
   playfield_->move(0, PlayfieldTop + 20);
   scrollBar_->setGeometry(0, kPictureScrollBarTop, 100, kPictureScrollBarHeight);
   scrollBar_->setAccessibleName("Picture scroll bar");
+  // Children keep the default cursor: the mode cursor that the window sets over the playfield
+  // would otherwise be theirs too.
+  scrollBar_->setCursor(Qt::ArrowCursor);
   connect(scrollBar_, &QScrollBar::actionTriggered, this,
           [this](int action) { ScrollPictureToolbar(action); });
   connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int position) {
@@ -170,6 +176,10 @@ void MainWindow::Start() {
     }
   }
   Trace(game_, *this, "LoadCursors");
+  cursors_ = LoadCursors();
+  sounds_ = std::make_unique<SoundPlayer>(QStringLiteral(":/sounds"), this);
+  // Moves without a button update the cursor; the mouse modes see only captured moves.
+  setMouseTracking(true);
   BuildToolbarImagesAndSettingsMenu();
   CreateMenus();
   Trace(game_, *this, "LoadSettings");
@@ -404,6 +414,7 @@ QToolBar* NewToolbar(QWidget* parent, const QString& name) {
   toolbar->setObjectName(name);
   toolbar->setMovable(false);
   toolbar->setFloatable(false);
+  toolbar->setCursor(Qt::ArrowCursor);  // not the window's mode cursor
   toolbar->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
   toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   // Compact buttons, so that the main toolbar's fifteen places fit a first start's width.
@@ -497,8 +508,10 @@ void MainWindow::CreatePictureToolbar() {
     const QString path = QString::fromStdString(game_.imagePaths[static_cast<std::size_t>(i - 1)]);
     const int32_t id = CmdPicturesFirst + i;
     // A file that Qt cannot decode gets a placeholder, so every other button keeps its picture.
-    auto* action =
-        new QAction(PictureThumbnail(path).value_or(PlaceholderIcon()), QString(), this);
+    const QImage thumbnail = LoadImageIcon(game_.imagePaths[static_cast<std::size_t>(i - 1)]);
+    auto* action = new QAction(
+        thumbnail.isNull() ? PlaceholderIcon() : QIcon(QPixmap::fromImage(thumbnail)), QString(),
+        this);
     action->setData(id);
     action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -512,6 +525,7 @@ void MainWindow::CreatePictureToolbar() {
     button->setToolTip(QString());
     button->setAccessibleName(QFileInfo(path).fileName());
   }
+  pictureToolbar_->setCursor(Qt::ArrowCursor);
   pictureToolbar_->show();
   pictureToolbar_->lower();
 }
@@ -585,6 +599,8 @@ void MainWindow::SyncCheckMarks() {
       }
     }
   }
+  // A new mode or "CustomCursors" shows at once under a mouse that does not move.
+  UpdateCursor(mapFromGlobal(QCursor::pos()));
 }
 
 void MainWindow::ShowImportScale() {
@@ -604,6 +620,47 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
   ShowContextMenu(screen);
 }
 
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  captured_ = true;
+  OnLeftButtonDown(game_, *this, MouseKeys(event), MousePoint(event));
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+  UpdateCursor(event->position().toPoint());
+  if (captured_) OnMouseMove(game_, *this, MouseKeys(event), MousePoint(event));
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  captured_ = false;
+  OnLeftButtonUp(game_, *this, MouseKeys(event), MousePoint(event));
+}
+
+// Qt sends press, release, double-click, release for a double click: the double-click stands
+// for the second press, which captures nothing.
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  OnLeftDoubleClick(game_, *this, MouseKeys(event), MousePoint(event));
+}
+
+void MainWindow::UpdateCursor(QPoint client) {
+  // The playfield lets the mouse through, so the window finds it by place: over the playfield
+  // and under no other child.
+  const bool overPlayfield =
+      playfield_->geometry().contains(client) && childAt(client) == nullptr;
+  switch (overPlayfield ? PlayfieldCursorChoice(game_.options) : CursorChoice::Default) {
+    case CursorChoice::Default:
+      unsetCursor();
+      break;
+    case CursorChoice::Keep:
+      break;
+    case CursorChoice::Mode:
+      setCursor(ModeCursor(cursors_, game_.options.ActionMode));
+      break;
+  }
+}
+
 void MainWindow::ShowContextMenu(Point screen) {
   game_.skipNextDrag = 1;
   game_.menuPoint = screen;
@@ -612,7 +669,9 @@ void MainWindow::ShowContextMenu(Point screen) {
 
 // ---- Host
 
-void MainWindow::PlaySound(std::string_view) {}
+void MainWindow::PlaySound(std::string_view name) {
+  if (sounds_) sounds_->Play(name);
+}
 
 void MainWindow::UpdateCaption() {
   if (game_.options.ShowStatus == 0) return;
@@ -670,7 +729,9 @@ void MainWindow::OpenUrl(std::string_view address) {
   QDesktopServices::openUrl(QUrl(Text(address)));
 }
 
-void MainWindow::StopSound() {}
+void MainWindow::StopSound() {
+  if (sounds_) sounds_->Stop();
+}
 
 void MainWindow::SetCaption(std::string_view text) { setWindowTitle(Text(text)); }
 
@@ -727,9 +788,21 @@ int32_t MainWindow::TrackSelectionMenu(Point screen) {
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
-void MainWindow::ZoomAtCursor(Point) {}
-void MainWindow::PrintGame() {}
-void MainWindow::CaptureActiveWindow() {}
+void MainWindow::ZoomAtCursor(Point menuPoint) {
+  const Point client = ScreenToClient(menuPoint);
+  OpenZoomView(this, playfield_->Presented(), QPoint(client.x, client.y));
+}
+
+void MainWindow::PrintGame() { grainbox::PrintGame(this, game_.options); }
+
+void MainWindow::CaptureActiveWindow() {
+  CaptureWindowToClipboard(*QGuiApplication::clipboard(), QApplication::activeWindow());
+}
+
+void MainWindow::CopySelectionToClipboard(Point corner1, Point corner2) {
+  CopySelection(*QGuiApplication::clipboard(), playfield_->Presented(),
+                SelectionArea(corner1.x, corner1.y, corner2.x, corner2.y));
+}
 void MainWindow::CheckForUpdate() {
   if (updateCheck_) updateCheck_->CheckForUpdate(Text(kVersionText));
 }

@@ -15,6 +15,7 @@
 
 #include "shell/command_table.h"
 #include "shell/game.h"
+#include "shell/mode_cursors.h"
 #include "shell/shell.h"
 
 class QAction;
@@ -26,6 +27,7 @@ class QToolButton;
 namespace grainbox {
 
 class PlayfieldView;
+class SoundPlayer;
 class TraceWindow;
 class UpdateCheck;
 class WindowUpdateLink;
@@ -120,11 +122,18 @@ class MainWindow : public QWidget, public Shell {
   void PrintGame() override;
   void CaptureActiveWindow() override;
   void CheckForUpdate() override;
+  void CopySelectionToClipboard(Point corner1, Point corner2) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The left button goes to the mouse modes. Qt keeps sending a widget the moves and the release
+  // of a button pressed on it, even outside it: that is the capture.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void BuildAccelerators();
@@ -139,6 +148,8 @@ class MainWindow : public QWidget, public Shell {
   void CreatePictureToolbar();
   void FitPictureScrollBar();
   void ShowContextMenu(Point screen);
+  // The mode cursor over the playfield, the default cursor elsewhere ("CustomCursors").
+  void UpdateCursor(QPoint client);
   void ReportDamagedSession(const std::string& reason, bool keptAside);
   QAction* CommandAction(int32_t id, const QString& text, int image);
   std::unique_ptr<QMenu> BuildMenu(std::span<const MenuItem> items,
@@ -164,6 +175,9 @@ class MainWindow : public QWidget, public Shell {
   QTimer timer_;
   QElapsedTimer counter_;
   std::unique_ptr<TraceWindow> trace_;
+  std::unique_ptr<SoundPlayer> sounds_;
+  ModeCursors cursors_;
+  bool captured_ = false;  // the left button went down on the window and is not yet up
   std::unique_ptr<WindowUpdateLink> updateLink_;
   std::unique_ptr<UpdateCheck> updateCheck_;
   WindowRect requestedPlacement_{};

@@ -6,6 +6,8 @@
 #include <QPen>
 #include <cstring>
 
+#include "display/selection_view.h"
+
 namespace grainbox {
 
 PlayfieldView::PlayfieldView(const PixelBuffer& buffer, QWidget* parent)
@@ -63,14 +65,7 @@ void PlayfieldView::paintEvent(QPaintEvent* event) {
   } else {
     painter.drawImage(exposed.topLeft(), frame_, exposed);
   }
-  if (selection_) {
-    QPen pen(Qt::red);
-    pen.setStyle(Qt::DashLine);
-    pen.setWidth(0);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(*selection_);
-  }
+  if (selection_) DrawSelectionFrame(painter, *selection_);
 }
 
 }  // namespace grainbox

@@ -102,6 +102,11 @@ class Shell : public Host {
   virtual void PrintGame() = 0;
   virtual void CaptureActiveWindow() = 0;
   virtual void CheckForUpdate() = 0;
+
+  // ---- Added for the mouse modes (the selection's copy command), implemented by the window.
+  // Puts the picture of the selected area between two client corners, as of the last presented
+  // frame, on the clipboard; an area with nothing inside the playfield leaves it empty.
+  virtual void CopySelectionToClipboard(Point corner1, Point corner2) = 0;
 };
 
 }  // namespace grainbox

@@ -407,6 +407,30 @@ TEST_F(CommandsTest, ContextMenuCommandsChangeTheWorld) {
   EXPECT_EQ(world.CellAt(3, 1), CellEmpty);
 }
 
+TEST_F(CommandsTest, SelectionMenuErasesTheLatestAreaByKindAndCopiesThroughTheShell) {
+  // A barrier and a grain inside the area, a barrier in column 0 and one outside.
+  for (const auto& [x, y] : {std::pair{10, 10}, std::pair{0, 12}, std::pair{30, 10}}) {
+    game.world.SetCell(x, y, CellBarrier);
+  }
+  game.world.ParticleTable.Emit(1, 12, 11, 0x123456, 0);
+  game.world.SetCell(12, 11, 1);
+  game.world.ParticleCount = 1;
+  game.selection.corner1 = Point{20, PlayfieldTop + 15};
+  game.selection.corner2 = Point{0, PlayfieldTop + 5};
+  Run(CmdSelectionEraseParticles);
+  EXPECT_EQ(game.pen.eraseKind, int32_t{EraseParticles});
+  EXPECT_EQ(game.world.CellAt(12, 11), CellEmpty);
+  EXPECT_FALSE(game.world.ParticleTable.IsLive(1));
+  EXPECT_EQ(game.world.CellAt(10, 10), CellBarrier);
+  Run(CmdSelectionEraseBarriers);
+  EXPECT_EQ(game.world.CellAt(10, 10), CellEmpty);
+  EXPECT_EQ(game.world.CellAt(0, 12), CellBarrier);   // column 0 is never erased
+  EXPECT_EQ(game.world.CellAt(30, 10), CellBarrier);  // outside the area
+  EXPECT_TRUE(Logged("sync"));
+  Run(CmdSelectionCopy);
+  EXPECT_TRUE(Logged("copy 20,195 0,185"));
+}
+
 TEST(CommandTexts, MessageBoxPlacementRoundsHalvesToEven) {
   EXPECT_EQ(CenterOverMainWindow({100, 50, 680, 600}, 200, 200), (Point{340, 250}));
   EXPECT_EQ(CenterOverMainWindow({100, 50, 681, 600}, 200, 200), (Point{340, 250}));

@@ -93,6 +93,10 @@ class FakeShell : public Shell {
   void PrintGame() override { log.push_back("print"); }
   void CaptureActiveWindow() override { log.push_back("capture"); }
   void CheckForUpdate() override { log.push_back("update"); }
+  void CopySelectionToClipboard(Point a, Point b) override {
+    log.push_back("copy " + std::to_string(a.x) + "," + std::to_string(a.y) + " " +
+                  std::to_string(b.x) + "," + std::to_string(b.y));
+  }
 
   std::vector<std::string> log;
   std::vector<Message> messages;

@@ -1,0 +1,95 @@
+// The mouse modes: what the left button's down, move, up and double-click do in each mode.
+#include "shell/mouse_modes.h"
+
+#include "shell/commands.h"
+#include "storage/image_import.h"
+#include "world/barriers.h"
+#include "world/image_stamp.h"
+#include "world/streams.h"
+
+namespace grainbox {
+
+namespace {
+
+// Selection corners read the halves as unsigned: a drag past the window's left or top edge
+// gives values near 65535, which the selection clips.
+Point UnsignedPoint(uint32_t point) {
+  return Point{static_cast<int32_t>(point & 0xFFFFu), static_cast<int32_t>(point >> 16)};
+}
+
+Point SignedPoint(uint32_t point) {
+  return Point{static_cast<int16_t>(point & 0xFFFFu), static_cast<int16_t>(point >> 16)};
+}
+
+}  // namespace
+
+void OnLeftButtonDown(Game& game, Shell& shell, int32_t /*keys*/, uint32_t point) {
+  if (game.options.PlaySounds != 0) shell.StopSound();
+  if (game.options.ActionMode == ModeSelect) {
+    game.selection.moves = 0;
+    game.selection.corner1 = UnsignedPoint(point);
+  }
+}
+
+void OnMouseMove(Game& game, Shell& shell, int32_t keys, uint32_t point) {
+  if (game.skipNextDrag == 1) {
+    game.skipNextDrag = 0;
+    return;
+  }
+  if (game.options.ActionMode == ModeSelect) {
+    // The game stands still while the frame is shown: no frame is presented over it.
+    if (++game.selection.moves == 1) shell.StopGameTimer();
+    game.selection.corner2 = UnsignedPoint(point);
+    if ((keys & kKeyLeftButton) != 0) {
+      Trace(game, shell, "DrawSelectionRect");
+      shell.ShowSelectionFrame(game.selection.corner1, game.selection.corner2);
+    }
+    return;
+  }
+  // The guard keeps every cell the pen touches at column 1 or more and row 1 or more.
+  const Point p = SignedPoint(point);
+  if (p.x > 0 && p.y > game.options.PenWidth / 2.0 + PlayfieldTop + 1) {
+    Trace(game, shell, "CutOrDraw");
+    CutOrDraw(game.world, game.pen, game.options, shell, p.x, p.y, keys);
+  }
+}
+
+void OnLeftButtonUp(Game& game, Shell& shell, int32_t /*keys*/, uint32_t point) {
+  game.pen.anchorX = -1;
+  if (game.options.ActionMode != ModeSelect || game.selection.moves == 0) return;
+  game.skipNextDrag = 1;
+  game.menuPoint = shell.ClientToScreen(SignedPoint(point));
+  const int32_t chosen = shell.TrackSelectionMenu(game.menuPoint);
+  // The chosen command runs after the frame is gone and the timer runs again, so a copy sees
+  // the picture without the frame.
+  Trace(game, shell, "DrawSelectionRect");
+  shell.HideSelectionFrame();
+  shell.StartGameTimer();
+  if (chosen != 0) DispatchCommand(game, shell, chosen);
+}
+
+void OnLeftDoubleClick(Game& game, Shell& shell, int32_t /*keys*/, uint32_t point) {
+  const Point p = SignedPoint(point);
+  if (game.options.ActionMode == ModeSpout) {
+    Trace(game, shell, "CreateSpout");
+    CreateSpout(game.world, game.options, shell, p.x, p.y);  // plays "xwavspout" itself
+  } else if (game.options.ActionMode == ModeImage) {
+    ImportImage(game, shell, game.options.ImageName, p.x, p.y);
+    if (game.options.PlaySounds != 0) shell.PlaySound("xwavimage");
+  }
+}
+
+void ImportImage(Game& game, Shell& shell, const std::string& path, int32_t x, int32_t y) {
+  Trace(game, shell, "ImportImage");
+  const float scale = static_cast<float>(game.options.ImportSize) / 100.0f;
+  Trace(game, shell, "LoadScaledImage");
+  const ScaledImage picture = LoadScaledImage(path, scale);
+  if (picture.Width() == 0 || picture.Height() == 0) {
+    shell.ShowCenteredMessage("Invalid image. One or both image dimensions is zero!",
+                              "Import Image", MessageButtons::Ok, MessageIcon::Warning);
+    return;
+  }
+  StampImage(game.world, picture, x, y);
+}
+
+}  // namespace grainbox
