@@ -308,8 +308,7 @@ int32_t MoveAll(Step& step, Random& random, bool floorOn, int64_t floorRow) {
       // into an empty candidate, an exchange with the mixing target, or nothing, which is done
       // as an exchange of the grain's cell and record with themselves.
       const unsigned empty = (c[width] == CellEmpty ? 1u : 0u) | (c[-d] == CellEmpty ? 2u : 0u) |
-                             (c[d] == CellEmpty ? 4u : 0u) |
-                             (c[width - d] == CellEmpty ? 8u : 0u) |
+                             (c[d] == CellEmpty ? 4u : 0u) | (c[width - d] == CellEmpty ? 8u : 0u) |
                              (c[width + d] == CellEmpty ? 16u : 0u) | 32u;
       const int k = __builtin_ctz(empty);
       const bool moves = k < 5;

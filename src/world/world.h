@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "storage/options.h"
+#include "world/huge_pages.h"
 #include "world/particle_table.h"
 #include "world/pixel_buffer.h"
 #include "world/records.h"
@@ -41,6 +42,9 @@ struct ClientExtent {
   int32_t height = 0;
   bool minimized = false;
 };
+
+// The state of every cell, x + y * W, in huge pages where the system grants them.
+using CellStates = std::vector<int32_t, HugePageAllocator<int32_t>>;
 
 // One running game's world. Invariant kept by every operation: a cell whose state n lies in
 // 1 ... capacity is the cell named by the x and y of record n, and record n is live. The converse
@@ -91,8 +95,8 @@ struct World {
     if (state >= 1 && state <= ParticleTable.Capacity()) ParticleTable.Kill(state);
   }
 
-  PixelBuffer PixelGrid;          // the pixel of every cell, laid over the playfield's image
-  std::vector<int32_t> CellGrid;  // the state of every cell, x + y * W
+  PixelBuffer PixelGrid;  // the pixel of every cell, laid over the playfield's image
+  CellStates CellGrid;    // the state of every cell, x + y * W
   grainbox::ParticleTable ParticleTable;
   std::vector<Stream> StreamTable{Stream{}};  // slot 0 holds nothing
   std::vector<BarrierRect> BarrierTable{BarrierRect{}};
