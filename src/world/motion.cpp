@@ -2,6 +2,7 @@
 #include "world/motion.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace grainbox {
@@ -175,20 +176,29 @@ struct Step {
 };
 
 // Once slot order no longer follows position (a pile that has mixed for a while), every grain's
-// cells lie at a random place of the grids, and waiting for them dominated the step. The cells of
-// the grain kLookAhead slots on are requested early: its own and the one below in the cell grid,
-// its own in the pixel grid. (Also requesting the rows above, and the pixel row below, measured
-// no better: the extra requests compete with the ones that matter.)
-constexpr int32_t kLookAhead = 40;
-// A mixing exchange writes the record of the grain it trades with, in a random slot far from the
-// one being visited, and that wait was most of the step's time in an aged pile. So the draw of a
-// grain kForecast slots on is predicted (the draws still to come are in the queue; the grains in
-// between that look stuck are taken to use one each), its target read from the cells requested
-// above, and the target's record requested. A wrong forecast costs one useless request.
-constexpr int32_t kForecast = 16;
-static_assert(kForecast < static_cast<int32_t>(DrawQueue::kAhead));
+// cells lie at a random place of the grids, and waiting for them dominated the step. So with
+// mixing, what a grain will touch is requested in stages ahead of its visit, each using what the
+// one before brought in:
+// - kCellsAhead slots on: its own cell and the one below in the cell grid (the five candidates
+//   lie on those lines), and its own pixel.
+// - kTargetAhead slots on: whether it looks stuck, from those cells; if so, the draw it will use
+//   (the draws still to come are in the queue, and each stuck-looking grain in between is taken
+//   to use one), and from it the mixing target, whose pixel is requested.
+// - kPartnerAhead slots on: the target cell's state, and the record of the grain it names, which
+//   an exchange rewrites (in a random slot far from the one being visited).
+// A wrong forecast costs useless requests; the real draws and tests are made as always. Other
+// distances (48/24/12, 64/32/16, 40/20/8) measured the same within the noise.
+// The helpers that make the requests are inlined by force: GCC takes a function whose only
+// effects are prefetches for one without effects, and drops the calls to it.
+constexpr int32_t kCellsAhead = 40;
+constexpr int32_t kTargetAhead = 16;
+constexpr int32_t kPartnerAhead = 16;
+static_assert(kTargetAhead < static_cast<int32_t>(DrawQueue::kAhead));
 
-inline void Prefetch(const Step& step, const ParticleHot& grain) {
+// Without mixing nothing is requested: there, slot order mostly follows position (falling
+// grains, settled piles, passes over dead slots), the processor's own prefetching keeps up, and
+// the requests measured 20-50 % slower.
+[[gnu::always_inline]] inline void PrefetchCells(const Step& step, const ParticleHot& grain) {
   const bool fast = step.Fast(grain.x, grain.y);
   const std::size_t here = fast ? step.Index(grain.x, grain.y) : 0;
   const std::size_t below = fast ? here + static_cast<std::size_t>(step.width) : 0;
@@ -197,41 +207,53 @@ inline void Prefetch(const Step& step, const ParticleHot& grain) {
   __builtin_prefetch(step.pixels + here);
 }
 
-// Which of the slots kForecast ahead were taken to be stuck, so that the forecast knows how many
-// draws lie between the slot being visited and the one it predicts.
-class ForecastRing {
+// The forecast of the slots between the stages: which looked stuck, so that the target stage
+// knows how many draws lie before the slot it predicts, and each one's predicted target cell.
+class Forecast {
  public:
-  // Slot j looks stuck (or not); returns how many stuck-looking slots lie before it.
-  uint64_t Enter(int32_t j, bool stuck) {
-    const uint64_t before = pending_;
-    flagged_[static_cast<uint32_t>(j) % kRing] = stuck;
+  Forecast() { std::fill(std::begin(target_), std::end(target_), kNone); }
+
+  // Slot j's target stage.
+  [[gnu::always_inline]] void Target(const Step& step, const DrawQueue& draws, int32_t j) {
+    const ParticleHot grain = step.hot[j];
+    const uint32_t at = static_cast<uint32_t>(j) % kRing;
+    if (!step.Fast(grain.x, grain.y)) {
+      target_[at] = kNone;
+      return;
+    }
+    const std::size_t here = step.Index(grain.x, grain.y);
+    const bool stuck = step.Stuck(here);
+    const int draw = draws.Peek(pending_);
+    flagged_[at] = stuck;
     pending_ += stuck ? 1 : 0;
-    return before;
+    const std::size_t target = step.Index(step.MixX(grain.x, draw), step.MixY(grain.y, draw));
+    target_[at] = stuck ? static_cast<uint32_t>(target) : kNone;
+    __builtin_prefetch(step.pixels + target);
   }
+  // Slot j's partner stage.
+  [[gnu::always_inline]] void Partner(const Step& step, int32_t j) const {
+    const uint32_t target = target_[static_cast<uint32_t>(j) % kRing];
+    if (target == kNone) return;
+    const int32_t s = step.cells[target];
+    const bool slot = static_cast<uint32_t>(s) - 1u < static_cast<uint32_t>(step.capacity);
+    __builtin_prefetch(step.hot + (slot ? s : j), 1);
+  }
+  // Slot i is visited now.
   void Visit(int32_t i) {
-    uint8_t& flag = flagged_[static_cast<uint32_t>(i) % kRing];
-    pending_ -= flag;
-    flag = 0;
+    const uint32_t at = static_cast<uint32_t>(i) % kRing;
+    pending_ -= flagged_[at];
+    flagged_[at] = 0;
+    target_[at] = kNone;
   }
 
  private:
-  static constexpr uint32_t kRing = 64;  // more than kForecast slots ahead never happen
-  static_assert(kForecast < static_cast<int32_t>(kRing));
-  uint64_t pending_ = 0;
+  static constexpr uint32_t kRing = 64;  // more than kTargetAhead slots ahead never happen
+  static_assert(kTargetAhead < static_cast<int32_t>(kRing));
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint64_t pending_ = 0;  // stuck-looking slots forecast but not visited yet
   uint8_t flagged_[kRing] = {};
+  uint32_t target_[kRing];
 };
-
-// Requests the record that slot j's mixing move will trade with, if j looks stuck.
-inline void Forecast(const Step& step, const DrawQueue& draws, ForecastRing& ring, int32_t j) {
-  const ParticleHot grain = step.hot[j];
-  if (!step.Fast(grain.x, grain.y)) return;
-  const std::size_t here = step.Index(grain.x, grain.y);
-  const bool stuck = step.Stuck(here);
-  const int draw = draws.Peek(ring.Enter(j, stuck));
-  const int32_t s = step.cells[step.Index(step.MixX(grain.x, draw), step.MixY(grain.y, draw))];
-  const bool slot = stuck && static_cast<uint32_t>(s) - 1u < static_cast<uint32_t>(step.capacity);
-  __builtin_prefetch(step.hot + (slot ? s : j), 1);
-}
 
 template <bool kMixing>
 int32_t MoveAll(Step& step, Random& random, bool floorOn, int64_t floorRow) {
@@ -252,13 +274,18 @@ int32_t MoveAll(Step& step, Random& random, bool floorOn, int64_t floorRow) {
   DrawQueue* draws = nullptr;
   DrawQueue queue(random);
   if constexpr (kMixing) draws = &queue;
-  ForecastRing ring;
+  Forecast forecast;
+  if constexpr (kMixing) {
+    queue.TopUp();
+    for (int32_t j = 1; j <= std::min(count, kTargetAhead); ++j) forecast.Target(step, queue, j);
+  }
   for (int32_t i = 1; i <= count; ++i) {
-    if (i + kLookAhead <= count) Prefetch(step, hot[i + kLookAhead]);
     if constexpr (kMixing) {
+      if (i + kCellsAhead <= count) PrefetchCells(step, hot[i + kCellsAhead]);
       queue.TopUp();
-      if (i + kForecast <= count) Forecast(step, queue, ring, i + kForecast);
-      ring.Visit(i);
+      if (i + kTargetAhead <= count) forecast.Target(step, queue, i + kTargetAhead);
+      if (i + kPartnerAhead <= count) forecast.Partner(step, i + kPartnerAhead);
+      forecast.Visit(i);
     }
     const ParticleHot grain = hot[i];
     const int32_t x = grain.x;
