@@ -107,13 +107,6 @@ struct Step {
   int32_t MixY(int32_t y, int draw) const {
     return std::min(std::max(y + kMixDy[draw], 0), mixRow);
   }
-  // The five candidates of a fast-path grain at cell `here` are all taken.
-  bool Stuck(std::size_t here) const {
-    const int32_t* c = cells + here;
-    const std::ptrdiff_t w = width;
-    return (c[w] != CellEmpty) & (c[-d] != CellEmpty) & (c[d] != CellEmpty) &
-           (c[w - d] != CellEmpty) & (c[w + d] != CellEmpty);
-  }
 
   // The mixing move of the grain in slot i at (x, y), all five neighbours taken; any position.
   void Mix(int32_t i, int32_t x, int32_t y, int draw) {
@@ -181,9 +174,11 @@ struct Step {
 // one before brought in:
 // - kCellsAhead slots on: its own cell and the one below in the cell grid (the five candidates
 //   lie on those lines), and its own pixel.
-// - kTargetAhead slots on: whether it looks stuck, from those cells; if so, the draw it will use
-//   (the draws still to come are in the queue, and each stuck-looking grain in between is taken
-//   to use one), and from it the mixing target, whose pixel is requested.
+// - kTargetAhead slots on: the draw it will use if it is stuck (the draws still to come are in the
+//   queue, and each grain in between on the fast path is taken to use one), and from it the
+//   mixing target, whose pixel is requested. Testing whether the grains really look stuck made
+//   the forecast wait for their cells, and measured slower on the aged pile; where grains flow,
+//   the forecast goes wrong, but there few grains mix.
 // - kPartnerAhead slots on: the target cell's state, and the record of the grain it names, which
 //   an exchange rewrites (in a random slot far from the one being visited).
 // A wrong forecast costs useless requests; the real draws and tests are made as always. Other
@@ -207,7 +202,7 @@ static_assert(kTargetAhead < static_cast<int32_t>(DrawQueue::kAhead));
   __builtin_prefetch(step.pixels + here);
 }
 
-// The forecast of the slots between the stages: which looked stuck, so that the target stage
+// The forecast of the slots between the stages: which are taken to draw, so that the target stage
 // knows how many draws lie before the slot it predicts, and each one's predicted target cell.
 class Forecast {
  public:
@@ -221,13 +216,11 @@ class Forecast {
       target_[at] = kNone;
       return;
     }
-    const std::size_t here = step.Index(grain.x, grain.y);
-    const bool stuck = step.Stuck(here);
     const int draw = draws.Peek(pending_);
-    flagged_[at] = stuck;
-    pending_ += stuck ? 1 : 0;
+    flagged_[at] = 1;
+    ++pending_;
     const std::size_t target = step.Index(step.MixX(grain.x, draw), step.MixY(grain.y, draw));
-    target_[at] = stuck ? static_cast<uint32_t>(target) : kNone;
+    target_[at] = static_cast<uint32_t>(target);
     __builtin_prefetch(step.pixels + target);
   }
   // Slot j's partner stage.
@@ -250,7 +243,7 @@ class Forecast {
   static constexpr uint32_t kRing = 64;  // more than kTargetAhead slots ahead never happen
   static_assert(kTargetAhead < static_cast<int32_t>(kRing));
   static constexpr uint32_t kNone = UINT32_MAX;
-  uint64_t pending_ = 0;  // stuck-looking slots forecast but not visited yet
+  uint64_t pending_ = 0;  // slots taken to draw, forecast but not visited yet
   uint8_t flagged_[kRing] = {};
   uint32_t target_[kRing];
 };
