@@ -173,7 +173,8 @@ struct Step {
 // mixing, what a grain will touch is requested in stages ahead of its visit, each using what the
 // one before brought in:
 // - kCellsAhead slots on: its own cell and the one below in the cell grid (the five candidates
-//   lie on those lines), and its own pixel.
+//   lie on those lines), the one above (where a quarter of the mixing targets lie, read by the
+//   partner stage; aged pile 11-19 % faster, young pile 4-15 % slower), and its own pixel.
 // - kTargetAhead slots on: the draw it will use if it is stuck (the draws still to come are in the
 //   queue, and each grain in between on the fast path is taken to use one), and from it the
 //   mixing target, whose pixel is requested. Testing whether the grains really look stuck made
@@ -196,9 +197,12 @@ static_assert(kTargetAhead < static_cast<int32_t>(DrawQueue::kAhead));
 [[gnu::always_inline]] inline void PrefetchCells(const Step& step, const ParticleHot& grain) {
   const bool fast = step.Fast(grain.x, grain.y);
   const std::size_t here = fast ? step.Index(grain.x, grain.y) : 0;
-  const std::size_t below = fast ? here + static_cast<std::size_t>(step.width) : 0;
+  const auto row = static_cast<std::size_t>(step.width);
+  const std::size_t below = fast ? here + row : 0;
+  const std::size_t above = fast && grain.y > 0 ? here - row : 0;
   __builtin_prefetch(step.cells + here);
   __builtin_prefetch(step.cells + below);
+  __builtin_prefetch(step.cells + above);
   __builtin_prefetch(step.pixels + here);
 }
 
