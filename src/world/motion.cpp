@@ -174,7 +174,8 @@ struct Step {
 // one before brought in:
 // - kCellsAhead slots on: its own cell and the one below in the cell grid (the five candidates
 //   lie on those lines), the one above (where a quarter of the mixing targets lie, read by the
-//   partner stage; aged pile 11-19 % faster, young pile 4-15 % slower), and its own pixel.
+//   partner stage; aged pile 11-19 % faster, young pile the same within the noise), and its own
+//   pixel.
 // - kTargetAhead slots on: the draw it will use if it is stuck (the draws still to come are in the
 //   queue, and each grain in between on the fast path is taken to use one), and from it the
 //   mixing target, whose pixel is requested. Testing whether the grains really look stuck made
