@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -359,17 +361,38 @@ void BM_RecolorPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_RecolorPixels)->Name("RecolorPixels/FullGrid")->Unit(benchmark::kMillisecond);
 
-// What the particle table holds in memory at the default capacity, beside the grids and the
-// literal table's one 56-byte record per slot.
-void BM_ParticleTableMemory(benchmark::State& state) {
-  const ParticleTable table(kCapacity);
-  for (auto _ : state) benchmark::DoNotOptimize(table.Capacity());
-  state.counters["table_bytes"] = static_cast<double>(table.SizeInBytes());
+// AnonHugePages of the whole process from /proc/self/smaps_rollup, in bytes (0 where unknown).
+double AnonHugePageBytes() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string key;
+  double kilobytes = 0;
+  while (rollup >> key) {
+    if (key == "AnonHugePages:") {
+      rollup >> kilobytes;
+      return kilobytes * 1024;
+    }
+    rollup.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
+}
+
+// What a full-size world holds in memory at the default capacity, beside the literal table's one
+// 56-byte record per slot, and how much of it the system backs with huge pages.
+void BM_WorldMemory(benchmark::State& state) {
+  const double hugeBefore = AnonHugePageBytes();
+  const Options options;
+  World world = EmptyPlayfield(options);
+  for (auto _ : state) benchmark::DoNotOptimize(world.ParticleTable.Capacity());
+  const double hugeAfter = AnonHugePageBytes();
+  const double gridBytes = static_cast<double>(world.PixelGrid.SizeInBytes() +
+                                               world.CellGrid.capacity() * sizeof(int32_t));
+  state.counters["table_bytes"] = static_cast<double>(world.ParticleTable.SizeInBytes());
   state.counters["literal_table_bytes"] =
       static_cast<double>((std::size_t{kCapacity} + 1) * sizeof(Particle));
-  state.counters["grid_bytes"] = 2.0 * (8.0 + 4.0 * kWidth * kHeight);
+  state.counters["grid_bytes"] = gridBytes;
+  state.counters["huge_page_bytes"] = hugeAfter - hugeBefore;
 }
-BENCHMARK(BM_ParticleTableMemory)->Name("ParticleTable/Memory")->Iterations(1);
+BENCHMARK(BM_WorldMemory)->Name("World/Memory")->Iterations(1);
 
 }  // namespace
 }  // namespace grainbox

@@ -227,7 +227,7 @@ LoadResult ReadCheckedGame(ByteSource& source, World& world, Options& options) {
   const std::size_t cellCount = world.PixelGrid.PixelCount();
   const auto pixels = std::make_unique_for_overwrite<uint32_t[]>(cellCount);
   if (!sameGrid) std::fill_n(pixels.get(), cellCount, static_cast<uint32_t>(options.BGRBGColor));
-  std::vector<int32_t> cells(cellCount, CellEmpty);
+  CellStates cells(cellCount, CellEmpty);
   if (!ReadGrid(source, pixels.get(), width, height, header->width, header->height) ||
       !ReadGrid(source, cells.data(), width, height, header->width, header->height)) {
     return unreadable();

@@ -70,7 +70,7 @@ void ParticleTable::Resize(int32_t capacity) {
   }
   // Shrinking: the remaining slots may own cold words beyond the new end, so rebuild both parts
   // with each slot owning the cold words of its own index.
-  std::vector<ParticleHot> hot(slots);
+  std::vector<ParticleHot, HugePageAllocator<ParticleHot>> hot(slots);
   std::vector<ParticleCold> cold(slots);
   for (std::size_t i = 0; i < slots; ++i) {
     hot[i] = hot_[i];

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/huge_pages.h"
 #include "world/records.h"
 
 namespace grainbox {
@@ -78,7 +79,7 @@ class ParticleTable {
  private:
   static std::size_t Slot(int32_t slot) { return static_cast<std::size_t>(slot); }
 
-  std::vector<ParticleHot> hot_;
+  std::vector<ParticleHot, HugePageAllocator<ParticleHot>> hot_;
   std::vector<ParticleCold> cold_;
 };
 

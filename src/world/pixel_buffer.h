@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/huge_pages.h"
+
 namespace grainbox {
 
 class PixelBuffer {
@@ -30,7 +32,7 @@ class PixelBuffer {
 
  private:
   static constexpr std::size_t kHeaderWords = 2;
-  std::vector<uint32_t> words_;
+  std::vector<uint32_t, HugePageAllocator<uint32_t>> words_;
 };
 
 }  // namespace grainbox

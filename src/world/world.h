@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "storage/options.h"
+#include "world/huge_pages.h"
 #include "world/particle_table.h"
 #include "world/pixel_buffer.h"
 #include "world/records.h"
@@ -43,6 +44,9 @@ struct ClientExtent {
   int32_t height = 0;
   bool minimized = false;
 };
+
+// The state of every cell, x + y * W, in huge pages where the system grants them.
+using CellStates = std::vector<int32_t, HugePageAllocator<int32_t>>;
 
 // One running game's world. Invariant kept by every operation: 0 <= ParticleCount <= capacity,
 // and a cell whose state n lies in 1 ... capacity has n <= ParticleCount and is the cell named by
@@ -94,8 +98,8 @@ struct World {
     if (state >= 1 && state <= ParticleTable.Capacity()) ParticleTable.Kill(state);
   }
 
-  PixelBuffer PixelGrid;          // the pixel of every cell, laid over the playfield's image
-  std::vector<int32_t> CellGrid;  // the state of every cell, x + y * W
+  PixelBuffer PixelGrid;  // the pixel of every cell, laid over the playfield's image
+  CellStates CellGrid;    // the state of every cell, x + y * W
   grainbox::ParticleTable ParticleTable;
   std::vector<Stream> StreamTable{Stream{}};  // slot 0 holds nothing
   std::vector<BarrierRect> BarrierTable{BarrierRect{}};

@@ -30,7 +30,7 @@ LiteralWorld ToLiteral(const World& world) {
   literal.H = world.Height();
   const uint32_t* pixels = world.PixelGrid.Pixels();
   literal.pixels.assign(pixels, pixels + world.PixelGrid.PixelCount());
-  literal.cells = world.CellGrid;
+  literal.cells.assign(world.CellGrid.begin(), world.CellGrid.end());
   const int32_t capacity = world.ParticleTable.Capacity();
   literal.table.resize(static_cast<std::size_t>(capacity) + 1);
   for (int32_t slot = 0; slot <= capacity; ++slot) {

@@ -91,7 +91,7 @@ class EraseSelectionTest : public ::testing::TestWithParam<int32_t> {
 
   Options options;
   World world;
-  std::vector<int32_t> before;
+  CellStates before;
 };
 
 TEST_P(EraseSelectionTest, ErasesItsKindInsideTheAreaButNeverColumn0OrRow0) {
