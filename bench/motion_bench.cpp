@@ -353,13 +353,13 @@ void BM_RecolorPixels(benchmark::State& state) {
   uint32_t from = static_cast<uint32_t>(options.BGRBGColor);
   uint32_t to = 0x203040;
   for (auto _ : state) {
-    RecolorPixels(world, from, to);
+    RecolourPixels(world, from, to);
     std::swap(from, to);
     benchmark::ClobberMemory();
   }
   ReportSlots(state, int64_t{kWidth} * kHeight * state.iterations());
 }
-BENCHMARK(BM_RecolorPixels)->Name("RecolorPixels/FullGrid")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecolorPixels)->Name("RecolourPixels/FullGrid")->Unit(benchmark::kMillisecond);
 
 // AnonHugePages of the whole process from /proc/self/smaps_rollup, in bytes (0 where unknown).
 double AnonHugePageBytes() {

@@ -120,7 +120,7 @@ void RecolorBackground(Game& game, Shell& shell) {
   if (chosen == static_cast<uint32_t>(options.BGColor)) return;
   options.BGColor = static_cast<int32_t>(chosen);
   options.BGRBGColor = static_cast<int32_t>(PixelFromColourRef(chosen));
-  RecolorPixels(game.world, oldPixel, static_cast<uint32_t>(options.BGRBGColor));
+  RecolourPixels(game.world, oldPixel, static_cast<uint32_t>(options.BGRBGColor));
 }
 
 void EraseWidthShortcut(Game& game, Shell& shell) {

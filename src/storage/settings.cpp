@@ -69,7 +69,7 @@ bool SaveSettings(const std::filesystem::path& settingsPath, const Options& opti
 }
 
 void WriteSettings(IniFile& file, const Options& options, const WindowPlacement& window) {
-  const bool placementKnown = !window.maximized && !window.minimized;
+  const bool placementKnown = !window.maximised && !window.minimised;
   for (const OptionKey& key : OptionKeys()) {
     if (IsDebugKey(key)) continue;
     if (IsPlacementKey(key)) {

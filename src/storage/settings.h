@@ -21,8 +21,8 @@ struct WindowPlacement {
   int32_t top = 0;
   int32_t width = 0;
   int32_t height = 0;
-  bool maximized = false;
-  bool minimized = false;
+  bool maximised = false;
+  bool minimised = false;
 };
 
 // The executable's folder, its file name without the extension, then ".ini".

@@ -48,8 +48,8 @@ void EraseSquare(World& world, int32_t kind, int32_t x0, int32_t x1, int32_t y0,
 
 void AddDefaultBarriers(World& world, ClientExtent extent) {
   if (world.BarrierTable.size() - 1 >= 4) return;
-  const double w = extent.minimized ? 0 : extent.width;
-  const double h = extent.minimized ? 0 : extent.height;
+  const double w = extent.minimised ? 0 : extent.width;
+  const double h = extent.minimised ? 0 : extent.height;
   // x1, x2, y1, y2 of each rectangle, in real arithmetic before rounding.
   const double bounds[4][4] = {
       {w / 5 - 20, w / 5 + 20, h / 5, h / 5 + 10},

@@ -21,7 +21,7 @@ class Host {
   virtual void PresentFrame() = 0;
   // The high-resolution counter and its ticks per second.
   virtual int64_t ReadCounter() = 0;
-  // The main window's current client size, 0 x 0 and minimized while minimised.
+  // The main window's current client size, 0 x 0 and minimised while minimised.
   virtual ClientExtent Extent() = 0;
 };
 

@@ -79,8 +79,8 @@ struct Step {
   int32_t width;
   int32_t height;
   int32_t capacity;
-  int32_t clampWidth;   // the client width: mixing targets are clamped to 0 ... Wc
-  int32_t clampHeight;  // and 0 ... Hc, not to the visible or the grid's last cell
+  int32_t clampWidth;   // the client width: mixing targets are clamped to 0 ... clampWidth
+  int32_t clampHeight;  // and 0 ... clampHeight, not to the visible or the grid's last cell
   uint32_t background;
   int32_t d;  // this step's SideDirection
 
@@ -92,8 +92,8 @@ struct Step {
   // and is min(x + dx, mixColumn), min(max(y + dy, 0), mixRow). A negative clamp puts every
   // target outside, where it meets a barrier: such mixing moves draw and do nothing.
   bool mixActs;
-  int32_t mixColumn;  // min(Wc, W - 1), at least 0
-  int32_t mixRow;     // min(Hc, H - 1), at least 0
+  int32_t mixColumn;  // min(clampWidth, W - 1), at least 0
+  int32_t mixRow;     // min(clampHeight, H - 1), at least 0
 
   std::size_t Index(int32_t x, int32_t y) const {
     return static_cast<std::size_t>(x) +
@@ -374,10 +374,10 @@ int32_t MoveAll(Step& step, Random& random, bool floorOn, int64_t floorRow) {
 }  // namespace
 
 void MoveParticles(World& world, const Options& options, Random& random, ClientExtent extent) {
-  const int32_t clientWidth = extent.minimized ? 0 : extent.width;
-  const int32_t clientHeight = extent.minimized ? 0 : extent.height;
+  const int32_t clientWidth = extent.minimised ? 0 : extent.width;
+  const int32_t clientHeight = extent.minimised ? 0 : extent.height;
   const int32_t d = world.SideDirection = -world.SideDirection;
-  const bool floorOn = !extent.minimized;
+  const bool floorOn = !extent.minimised;
   const int64_t floorRow = static_cast<int64_t>(clientHeight) - 1 - PlayfieldTop;
   const int32_t width = world.Width();
   const int32_t height = world.Height();

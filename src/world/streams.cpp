@@ -12,7 +12,7 @@ uint32_t KindColour(const World& world, int32_t kind) {
 
 void AddDefaultStreams(World& world, ClientExtent extent) {
   if (world.StreamTable.size() - 1 >= 4) return;
-  const double clientWidth = extent.minimized ? 0 : extent.width;
+  const double clientWidth = extent.minimised ? 0 : extent.width;
   for (int32_t j = 1; j <= 4; ++j) {
     Stream stream;
     stream.x1 = RoundHalfEven(clientWidth * j / 5);

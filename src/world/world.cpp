@@ -114,7 +114,7 @@ void BuildKindTables(World& world, const Options& options) {
   }
 }
 
-void RecolorPixels(World& world, uint32_t oldPixel, uint32_t newPixel) {
+void RecolourPixels(World& world, uint32_t oldPixel, uint32_t newPixel) {
   uint32_t* pixels = world.PixelGrid.Pixels();
   std::replace(pixels, pixels + world.PixelGrid.PixelCount(), oldPixel, newPixel);
 }

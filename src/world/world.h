@@ -42,7 +42,7 @@ inline constexpr int kKindCount = 9;
 struct ClientExtent {
   int32_t width = 0;
   int32_t height = 0;
-  bool minimized = false;
+  bool minimised = false;
 };
 
 // The state of every cell, x + y * W, in huge pages where the system grants them.
@@ -137,6 +137,6 @@ void BuildKindTables(World& world, const Options& options);
 
 // The recolouring pass of a new background: every pixel equal to `oldPixel` becomes `newPixel`,
 // whatever its cell holds; the cell grid is not touched.
-void RecolorPixels(World& world, uint32_t oldPixel, uint32_t newPixel);
+void RecolourPixels(World& world, uint32_t oldPixel, uint32_t newPixel);
 
 }  // namespace grainbox

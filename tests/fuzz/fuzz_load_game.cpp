@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Random random(size);
   const ClientExtent shown{width, height + PlayfieldTop, false};
   const ClientExtent wide{3 * width, 2 * height + PlayfieldTop, false};
-  const ClientExtent minimized{0, 0, true};
+  const ClientExtent minimisedWindow{0, 0, true};
   RunCycles(world, options, random, shown, 3);
-  RunCycles(world, options, random, minimized, 3);
+  RunCycles(world, options, random, minimisedWindow, 3);
   options.AllowMixing = 0;
   RunCycles(world, options, random, wide, 2);
   options.AllowMixing = 1;

@@ -11,10 +11,10 @@ namespace {
 // writes. Coordinates are taken wide so that a spout on row INT32_MAX or a column run up to
 // INT32_MAX cannot overflow on the way.
 bool Inside(const LiteralWorld& w, int64_t x, int64_t y) {
-  return x >= 0 && x < w.W && y >= 0 && y < w.H;
+  return x >= 0 && x < w.width && y >= 0 && y < w.height;
 }
 std::size_t Index(const LiteralWorld& w, int64_t x, int64_t y) {
-  return static_cast<std::size_t>(x + y * w.W);
+  return static_cast<std::size_t>(x + y * w.width);
 }
 int32_t StateAt(const LiteralWorld& w, int64_t x, int64_t y) {
   return Inside(w, x, y) ? w.cells[Index(w, x, y)] : CellBarrier;
@@ -67,34 +67,30 @@ void LiteralMoveParticles(LiteralWorld& w, const Options& options, Random& rando
                           ClientExtent extent) {
   const uint32_t background = static_cast<uint32_t>(options.BGRBGColor);
   const int32_t capacity = w.Capacity();
-  // 1. The visible extent, read once per step. A minimised window has a 0 x 0 client area.
-  const int32_t wc = extent.minimized ? 0 : extent.width;
-  const int32_t hc = extent.minimized ? 0 : extent.height;
-  // 2. The first step of a run uses d = -1: SideDirection starts at +1 and is negated here.
+  // The visible extent, read once per step. A minimised window has a 0 x 0 client area.
+  const int32_t wc = extent.minimised ? 0 : extent.width;
+  const int32_t hc = extent.minimised ? 0 : extent.height;
+  // The first step of a run uses d = -1: SideDirection starts at +1 and is negated here.
   w.SideDirection = -w.SideDirection;
   const int32_t d = w.SideDirection;
-  // 3.
   w.LiveCount = 0;
-  // 4. Grains appended later in the cycle wait for the next step.
+  // Grains appended later in the cycle wait for the next step.
   const int32_t n = w.ParticleCount;
-  // 5.
   for (int32_t i = 1; i <= n; ++i) {
     Particle& p = w.table[static_cast<std::size_t>(i)];
     const int32_t x = p.x;
     const int32_t y = p.y;
-    // 5.1
     if (x == kDeadX) continue;
-    // 5.2
     ++w.LiveCount;
-    // 5.3 The floor is the last visible row, Hc - 181; there is none while minimised.
-    if (!extent.minimized &&
+    // The floor is the last visible row, the client height less 181; there is none while minimised.
+    if (!extent.minimised &&
         static_cast<int64_t>(y) >= static_cast<int64_t>(hc) - 1 - PlayfieldTop) {
       p.x = kDeadX;
       ClearCell(w, x, y, background);
       ++w.tally.floorExits;
       continue;
     }
-    // 5.4 The first empty one of the five cells, in this order.
+    // The first empty one of the five cells, in this order.
     const int32_t candidates[5][2] = {
         {x, y + 1}, {x - d, y}, {x + d, y}, {x - d, y + 1}, {x + d, y + 1}};
     bool moved = false;
@@ -112,16 +108,15 @@ void LiteralMoveParticles(LiteralWorld& w, const Options& options, Random& rando
       break;
     }
     if (moved) continue;
-    // 5.5 The mixing move.
+    // The mixing move.
     if (options.AllowMixing == 0) continue;
-    // 1. One draw per mixing move, made whether or not the move then acts.
+    // One draw per mixing move, made whether or not the move then acts.
     const int r = random.Draw20();
     ++w.tally.mixingDraws;
-    // 2.
     const Offset offset = MixingOffset(r);
     int32_t tx = x + offset.dx;
     int32_t ty = y + offset.dy;
-    // 3. Clamped to the client width and height themselves, not the last visible column and row
+    // Clamped to the client width and height themselves, not the last visible column and row
     // and not the grid; while minimised both are 0, so every target becomes cell (0, 0).
     tx = std::min(std::max(tx, 0), wc);
     ty = std::min(std::max(ty, 0), hc);
@@ -132,7 +127,6 @@ void LiteralMoveParticles(LiteralWorld& w, const Options& options, Random& rando
       ++w.tally.mixingNotOwned;
       continue;
     }
-    // 4.
     const int32_t s = StateAt(w, tx, ty);
     if (s >= 1 && s <= capacity) {
       // The whole 56-byte records trade slots, reserved words included.
@@ -158,11 +152,10 @@ void LiteralAddParticles(LiteralWorld& w, const Options& options, Random& random
       // Our rule: a spout cell off the grid can neither emit nor be cleared, so it draws no coin
       // (a stream from a damaged file may span the whole 32-bit range).
       if (!Inside(w, x, y)) continue;
-      // 1. A coin for every spout cell on the grid, before any test.
+      // A coin for every spout cell on the grid, before any test.
       const int bit = random.Coin();
-      // 2.
       if (bit == 1 && StateAt(w, x, y) == CellEmpty && StateAt(w, x, y + 1) == CellEmpty) {
-        // 2.1 A full table is compacted first.
+        // A full table is compacted first.
         if (w.Capacity() <= w.ParticleCount) {
           LiteralCompactParticles(w);
           ++w.tally.compactions;
@@ -173,20 +166,18 @@ void LiteralAddParticles(LiteralWorld& w, const Options& options, Random& random
           ++w.tally.skippedEmissions;
           continue;
         }
-        // 2.2
         const int32_t k = ++w.ParticleCount;
-        // 2.3 Position, colour and kind; the other words stay as they are.
+        // Position, colour and kind; the other words stay as they are.
         Particle& p = w.table[static_cast<std::size_t>(k)];
         p.x = static_cast<int32_t>(x);
         p.y = static_cast<int32_t>(y);
         p.colour = stream.colour;
         p.kind = stream.kind;
-        // 2.4
         SetPixel(w, x, y, static_cast<uint32_t>(stream.colour));
         SetState(w, x, y, k);
         ++w.tally.emissions;
       } else {
-        // 3. Whatever the cell holds.
+        // Whatever the cell holds.
         ClearCell(w, x, y, background);
       }
     }
@@ -194,11 +185,8 @@ void LiteralAddParticles(LiteralWorld& w, const Options& options, Random& random
 }
 
 void LiteralCompactParticles(LiteralWorld& w) {
-  // 1.
   w.ParticleCount = std::min(w.ParticleCount, w.Capacity());
-  // 2.
   int32_t k = 0;
-  // 3.
   for (int32_t i = 1; i <= w.ParticleCount; ++i) {
     if (w.table[static_cast<std::size_t>(i)].x == kDeadX) continue;
     ++k;
@@ -207,7 +195,6 @@ void LiteralCompactParticles(LiteralWorld& w) {
     SetPixel(w, p.x, p.y, static_cast<uint32_t>(p.colour));
     SetState(w, p.x, p.y, k);
   }
-  // 4.
   w.ParticleCount = k;
 }
 

@@ -29,10 +29,10 @@ struct LiteralTally {
 // The world as flat arrays. Slot 0 of `table` and of `streams` holds nothing; the particle
 // table's capacity is table.size() - 1 and is never below 0.
 struct LiteralWorld {
-  int32_t W = 0;
-  int32_t H = 0;
-  std::vector<uint32_t> pixels;  // x + y * W
-  std::vector<int32_t> cells;    // x + y * W
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;  // x + y * width
+  std::vector<int32_t> cells;    // x + y * width
   std::vector<Particle> table;   // slots 0 ... capacity
   std::vector<Stream> streams;   // slots 0 ... n
   int32_t ParticleCount = 0;

@@ -26,8 +26,8 @@ std::string Cell(std::size_t index, int32_t width) {
 
 LiteralWorld ToLiteral(const World& world) {
   LiteralWorld literal;
-  literal.W = world.Width();
-  literal.H = world.Height();
+  literal.width = world.Width();
+  literal.height = world.Height();
   const uint32_t* pixels = world.PixelGrid.Pixels();
   literal.pixels.assign(pixels, pixels + world.PixelGrid.PixelCount());
   literal.cells.assign(world.CellGrid.begin(), world.CellGrid.end());
@@ -44,9 +44,9 @@ LiteralWorld ToLiteral(const World& world) {
 }
 
 ::testing::AssertionResult SameWorld(const World& core, const LiteralWorld& literal) {
-  if (core.Width() != literal.W || core.Height() != literal.H) {
+  if (core.Width() != literal.width || core.Height() != literal.height) {
     return ::testing::AssertionFailure() << "grid is " << core.Width() << " x " << core.Height()
-                                         << ", literal " << literal.W << " x " << literal.H;
+                                         << ", literal " << literal.width << " x " << literal.height;
   }
   if (core.PixelGrid.PixelCount() != literal.pixels.size() ||
       core.CellGrid.size() != literal.cells.size()) {
@@ -66,14 +66,14 @@ LiteralWorld ToLiteral(const World& world) {
   }
   for (std::size_t i = 0; i < literal.cells.size(); ++i) {
     if (core.CellGrid[i] != literal.cells[i]) {
-      return ::testing::AssertionFailure() << Cell(i, literal.W) << " holds state "
+      return ::testing::AssertionFailure() << Cell(i, literal.width) << " holds state "
                                            << core.CellGrid[i] << ", literal " << literal.cells[i];
     }
   }
   const uint32_t* pixels = core.PixelGrid.Pixels();
   for (std::size_t i = 0; i < literal.pixels.size(); ++i) {
     if (pixels[i] != literal.pixels[i]) {
-      return ::testing::AssertionFailure() << Cell(i, literal.W) << " shows pixel 0x" << std::hex
+      return ::testing::AssertionFailure() << Cell(i, literal.width) << " shows pixel 0x" << std::hex
                                            << pixels[i] << ", literal 0x" << literal.pixels[i];
     }
   }

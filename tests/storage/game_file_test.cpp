@@ -45,22 +45,22 @@ LoadResult Read(const std::vector<unsigned char>& bytes, World& world, Options& 
 
 class GameFileTest : public ::testing::Test {
  protected:
-  Options options_;
-  World world_ = SampleWorld(options_);
-  ScratchFolder folder_;
+  Options sampleOptions;
+  World sample = SampleWorld(sampleOptions);
+  ScratchFolder folder;
 };
 
 TEST_F(GameFileTest, LayoutIsTheDocumentedLittleEndianImage) {
-  const std::vector<unsigned char> bytes = Bytes(world_);
+  const std::vector<unsigned char> bytes = Bytes(sample);
   ASSERT_GE(bytes.size(), kGameHeaderBytes);
-  const int32_t b = int32_t(world_.BarrierTable.size()) - 1;
-  const int32_t s = int32_t(world_.StreamTable.size()) - 1;
+  const int32_t b = int32_t(sample.BarrierTable.size()) - 1;
+  const int32_t s = int32_t(sample.StreamTable.size()) - 1;
   const unsigned char header[] = {0xF4,
                                   0x01,
                                   0,
                                   0,  // capacity 500
-                                  uint8_t(world_.ParticleCount),
-                                  uint8_t(world_.ParticleCount >> 8),
+                                  uint8_t(sample.ParticleCount),
+                                  uint8_t(sample.ParticleCount >> 8),
                                   0,
                                   0,
                                   kSampleWidth,
@@ -84,17 +84,17 @@ TEST_F(GameFileTest, LayoutIsTheDocumentedLittleEndianImage) {
   EXPECT_EQ(bytes[24 + 4], 13);
   // The pixel grid follows the particle records; its first word is the background 0x101010.
   const std::size_t pixels = 24 + 44 * std::size_t(b + 1) + 48 * std::size_t(s + 1) +
-                             56 * std::size_t(world_.ParticleCount + 1);
+                             56 * std::size_t(sample.ParticleCount + 1);
   EXPECT_EQ(bytes[pixels], 0x10);
   EXPECT_EQ(bytes[pixels + 3], 0x00);
   EXPECT_EQ(bytes.size(), GameFileLength(HeaderOf(bytes)));
 }
 
 TEST_F(GameFileTest, SaveLoadSaveGivesTheSameBytes) {
-  ASSERT_GT(world_.ParticleCount, 50);
-  const auto first = folder_ / "first.gam";
-  const auto second = folder_ / "second.gam";
-  ASSERT_TRUE(SaveGame(first, world_));
+  ASSERT_GT(sample.ParticleCount, 50);
+  const auto first = folder / "first.gam";
+  const auto second = folder / "second.gam";
+  ASSERT_TRUE(SaveGame(first, sample));
 
   Options loadedOptions;
   World loaded(kSampleWidth, kSampleHeight, 0);
@@ -105,22 +105,22 @@ TEST_F(GameFileTest, SaveLoadSaveGivesTheSameBytes) {
 
   const std::vector<unsigned char> bytes = ReadBytes(first);
   EXPECT_EQ(bytes, ReadBytes(second));
-  EXPECT_EQ(bytes, Bytes(world_));
+  EXPECT_EQ(bytes, Bytes(sample));
   EXPECT_EQ(bytes.size(), GameFileLength(HeaderOf(bytes)));
   EXPECT_EQ(loaded.ParticleTable.Capacity(), 500);
   EXPECT_EQ(loadedOptions.PMax, 500);
-  EXPECT_EQ(loaded.ParticleTable.Read(world_.ParticleCount + 1), Particle{});
+  EXPECT_EQ(loaded.ParticleTable.Read(sample.ParticleCount + 1), Particle{});
   EXPECT_EQ(loaded.ParticleTable.Read(500), Particle{});
   EXPECT_EQ(ValidateWorld(loaded), std::nullopt);
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "first.gam.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "first.gam.tmp"));
 }
 
 TEST_F(GameFileTest, LoadingKeepsTheFileCapacityAndEmissionRunsUpToIt) {
-  ASSERT_TRUE(SaveGame(folder_ / "a.gam", world_));
+  ASSERT_TRUE(SaveGame(folder / "a.gam", sample));
   Options options;
   options.PMax = 7;
   World loaded(kSampleWidth, kSampleHeight, 3);
-  ASSERT_EQ(LoadGame(folder_ / "a.gam", loaded, options).status, LoadStatus::Loaded);
+  ASSERT_EQ(LoadGame(folder / "a.gam", loaded, options).status, LoadStatus::Loaded);
   EXPECT_EQ(options.PMax, 500);
   Random random(1);
   const ClientExtent extent{kSampleWidth, kSampleHeight + PlayfieldTop, true};
@@ -128,7 +128,7 @@ TEST_F(GameFileTest, LoadingKeepsTheFileCapacityAndEmissionRunsUpToIt) {
     MoveParticles(loaded, options, random, extent);
     AddParticles(loaded, options, random);
   }
-  EXPECT_GT(loaded.ParticleCount, world_.ParticleCount);
+  EXPECT_GT(loaded.ParticleCount, sample.ParticleCount);
   EXPECT_LE(loaded.ParticleCount, 500);
 }
 
@@ -152,7 +152,7 @@ TEST_F(GameFileTest, EmptyTablesHoldJustSlotZero) {
 }
 
 TEST_F(GameFileTest, StaleBytesAfterTheContentAreIgnored) {
-  std::vector<unsigned char> bytes = Bytes(world_);
+  std::vector<unsigned char> bytes = Bytes(sample);
   const std::vector<unsigned char> original = bytes;
   bytes.insert(bytes.end(), 5000, 0xEE);
   Options options;
@@ -162,27 +162,27 @@ TEST_F(GameFileTest, StaleBytesAfterTheContentAreIgnored) {
 }
 
 TEST_F(GameFileTest, SavingOverALongerFileLeavesExactlyTheNewContent) {
-  const auto path = folder_ / "a.gam";
+  const auto path = folder / "a.gam";
   WriteBytes(path, std::vector<unsigned char>(1 << 20, 0xEE));
-  ASSERT_TRUE(SaveGame(path, world_));
-  EXPECT_EQ(ReadBytes(path), Bytes(world_));
+  ASSERT_TRUE(SaveGame(path, sample));
+  EXPECT_EQ(ReadBytes(path), Bytes(sample));
 }
 
 TEST_F(GameFileTest, AFailedSaveKeepsWhatWasThere) {
-  EXPECT_FALSE(SaveGame(folder_ / "no-such-folder" / "a.gam", world_));
-  std::filesystem::create_directory(folder_ / "taken.gam");
-  EXPECT_FALSE(SaveGame(folder_ / "taken.gam", world_));
-  EXPECT_TRUE(std::filesystem::is_directory(folder_ / "taken.gam"));
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "taken.gam.tmp"));
+  EXPECT_FALSE(SaveGame(folder / "no-such-folder" / "a.gam", sample));
+  std::filesystem::create_directory(folder / "taken.gam");
+  EXPECT_FALSE(SaveGame(folder / "taken.gam", sample));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.gam"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "taken.gam.tmp"));
 }
 
 TEST_F(GameFileTest, MissingFileChangesNothing) {
-  const std::vector<unsigned char> before = Bytes(world_);
-  EXPECT_EQ(LoadGame(folder_ / "none.gam", world_, options_).status, LoadStatus::NoFile);
-  std::filesystem::create_directory(folder_ / "folder.gam");
-  EXPECT_EQ(LoadGame(folder_ / "folder.gam", world_, options_).status, LoadStatus::Invalid);
-  EXPECT_EQ(Bytes(world_), before);
-  EXPECT_EQ(options_.PMax, 500);
+  const std::vector<unsigned char> before = Bytes(sample);
+  EXPECT_EQ(LoadGame(folder / "none.gam", sample, sampleOptions).status, LoadStatus::NoFile);
+  std::filesystem::create_directory(folder / "folder.gam");
+  EXPECT_EQ(LoadGame(folder / "folder.gam", sample, sampleOptions).status, LoadStatus::Invalid);
+  EXPECT_EQ(Bytes(sample), before);
+  EXPECT_EQ(sampleOptions.PMax, 500);
 }
 
 struct DamageCase {
@@ -265,19 +265,19 @@ TEST_F(GameFileTest, ALargerGridIsCroppedAndItsGrainsOutsideKilled) {
   options.BGRBGColor = 0x222222;
   World small(25, 20, 0);
   const uint32_t* pixels = small.PixelGrid.Pixels();
-  ASSERT_EQ(Read(Bytes(world_), small, options).status, LoadStatus::Loaded);
+  ASSERT_EQ(Read(Bytes(sample), small, options).status, LoadStatus::Loaded);
   EXPECT_EQ(small.PixelGrid.Pixels(), pixels);
   EXPECT_EQ(small.Width(), 25);
   EXPECT_EQ(small.CellGrid.size(), 25u * 20u);
   for (int32_t y = 0; y < 20; ++y) {
     for (int32_t x = 0; x < 25; ++x) {
-      ASSERT_EQ(small.CellAt(x, y), world_.CellAt(x, y)) << x << "," << y;
-      ASSERT_EQ(small.PixelAt(x, y), world_.PixelAt(x, y)) << x << "," << y;
+      ASSERT_EQ(small.CellAt(x, y), sample.CellAt(x, y)) << x << "," << y;
+      ASSERT_EQ(small.PixelAt(x, y), sample.PixelAt(x, y)) << x << "," << y;
     }
   }
   int killed = 0;
-  for (int32_t slot = 0; slot <= world_.ParticleCount; ++slot) {
-    Particle expected = world_.ParticleTable.Read(slot);
+  for (int32_t slot = 0; slot <= sample.ParticleCount; ++slot) {
+    Particle expected = sample.ParticleTable.Read(slot);
     if (slot > 0 && expected.x != kDeadX && !small.Inside(expected.x, expected.y)) {
       expected.x = kDeadX;
       ++killed;
@@ -285,8 +285,8 @@ TEST_F(GameFileTest, ALargerGridIsCroppedAndItsGrainsOutsideKilled) {
     ASSERT_EQ(small.ParticleTable.Read(slot), expected) << "slot " << slot;
   }
   EXPECT_GT(killed, 10);
-  EXPECT_EQ(small.BarrierTable, world_.BarrierTable);
-  EXPECT_EQ(small.StreamTable, world_.StreamTable);
+  EXPECT_EQ(small.BarrierTable, sample.BarrierTable);
+  EXPECT_EQ(small.StreamTable, sample.StreamTable);
   EXPECT_EQ(ValidateWorld(small), std::nullopt);
 }
 
@@ -294,16 +294,16 @@ TEST_F(GameFileTest, ASmallerGridIsPaddedWithEmptyCellsOnTheBackground) {
   Options options;
   options.BGRBGColor = 0x222222;
   World large(50, 36, 0);
-  ASSERT_EQ(Read(Bytes(world_), large, options).status, LoadStatus::Loaded);
+  ASSERT_EQ(Read(Bytes(sample), large, options).status, LoadStatus::Loaded);
   for (int32_t y = 0; y < 36; ++y) {
     for (int32_t x = 0; x < 50; ++x) {
-      const bool inside = world_.Inside(x, y);
-      ASSERT_EQ(large.CellAt(x, y), inside ? world_.CellAt(x, y) : CellEmpty) << x << "," << y;
-      ASSERT_EQ(large.PixelAt(x, y), inside ? world_.PixelAt(x, y) : 0x222222u) << x << "," << y;
+      const bool inside = sample.Inside(x, y);
+      ASSERT_EQ(large.CellAt(x, y), inside ? sample.CellAt(x, y) : CellEmpty) << x << "," << y;
+      ASSERT_EQ(large.PixelAt(x, y), inside ? sample.PixelAt(x, y) : 0x222222u) << x << "," << y;
     }
   }
-  for (int32_t slot = 0; slot <= world_.ParticleCount; ++slot) {
-    ASSERT_EQ(large.ParticleTable.Read(slot), world_.ParticleTable.Read(slot)) << slot;
+  for (int32_t slot = 0; slot <= sample.ParticleCount; ++slot) {
+    ASSERT_EQ(large.ParticleTable.Read(slot), sample.ParticleTable.Read(slot)) << slot;
   }
   EXPECT_EQ(ValidateWorld(large), std::nullopt);
 }
@@ -311,7 +311,7 @@ TEST_F(GameFileTest, ASmallerGridIsPaddedWithEmptyCellsOnTheBackground) {
 // Cells that name a slot which is not their grain load as empty cells on the background, and
 // nothing else of the file changes: saving it again differs in exactly those cells.
 TEST_F(GameFileTest, CellsNamingForeignSlotsAreClearedAndCounted) {
-  const std::vector<unsigned char> sound = Bytes(world_);
+  const std::vector<unsigned char> sound = Bytes(sample);
   const GameFileHeader header = HeaderOf(sound);
   const std::size_t cellCount = std::size_t(header.width) * std::size_t(header.height);
   const std::size_t cells = sound.size() - 4 * cellCount;
@@ -319,16 +319,16 @@ TEST_F(GameFileTest, CellsNamingForeignSlotsAreClearedAndCounted) {
   // Three empty cells made to name a live grain's slot (as the old mixing fault left them), a
   // slot above the count, and a dead record's slot.
   int32_t live = 0, dead = 0;
-  for (int32_t slot = 1; slot <= world_.ParticleCount; ++slot) {
-    (world_.ParticleTable.IsLive(slot) ? live : dead) = slot;
+  for (int32_t slot = 1; slot <= sample.ParticleCount; ++slot) {
+    (sample.ParticleTable.IsLive(slot) ? live : dead) = slot;
   }
   ASSERT_GT(live, 0);
   ASSERT_GT(dead, 0);
-  const int32_t foreign[] = {live, world_.ParticleCount + 1, dead};
+  const int32_t foreign[] = {live, sample.ParticleCount + 1, dead};
   std::vector<unsigned char> damaged = sound;
   std::vector<std::size_t> changed;
   for (std::size_t i = 0; i < cellCount && changed.size() < std::size(foreign); ++i) {
-    if (world_.CellGrid[i] != CellEmpty) continue;
+    if (sample.CellGrid[i] != CellEmpty) continue;
     SetWord(damaged, cells + 4 * i, foreign[changed.size()]);
     SetWord(damaged, pixels + 4 * i, 0x00FF00);
     changed.push_back(i);
@@ -354,7 +354,7 @@ TEST_F(GameFileTest, CellsNamingForeignSlotsAreClearedAndCounted) {
 // A damaged file may hold any cell states and any records: it loads, and nothing done with it
 // afterwards reads or writes outside a table or grid (the sanitizer build shows that).
 TEST_F(GameFileTest, CellsAndRecordsThatDoNotMatchStayInBoundsLater) {
-  std::vector<unsigned char> bytes = Bytes(world_);
+  std::vector<unsigned char> bytes = Bytes(sample);
   const GameFileHeader header = HeaderOf(bytes);
   const std::size_t barriers = kGameHeaderBytes;
   const std::size_t streams = barriers + 44 * std::size_t(header.barriers + 1);

@@ -26,12 +26,12 @@ class SettingsTest : public ::testing::Test {
  protected:
   Options Load() {
     Options options;
-    LoadSettings(path_, options, kGridWidth, kGridHeight);
+    LoadSettings(path, options, kGridWidth, kGridHeight);
     return options;
   }
 
-  ScratchFolder folder_;
-  std::filesystem::path path_ = folder_ / "grainbox.ini";
+  ScratchFolder folder;
+  std::filesystem::path path = folder / "grainbox.ini";
 };
 
 TEST(SettingsPathTest, ExecutableFolderAndNameWithIni) {
@@ -124,8 +124,8 @@ constexpr std::string_view kDefaultSettingsFile =
 
 TEST_F(SettingsTest, FirstSaveWithoutAFileWritesTheDefaultsInTheFileOrder) {
   const Options options = Load();
-  ASSERT_TRUE(SaveSettings(path_, options, WindowPlacement{400, 400, 680, 600, false, false}));
-  EXPECT_EQ(ReadText(path_), kDefaultSettingsFile);
+  ASSERT_TRUE(SaveSettings(path, options, WindowPlacement{400, 400, 680, 600, false, false}));
+  EXPECT_EQ(ReadText(path), kDefaultSettingsFile);
 }
 
 TEST_F(SettingsTest, SavedValuesKeepTheirPlacesAndReadBack) {
@@ -136,7 +136,7 @@ TEST_F(SettingsTest, SavedValuesKeepTheirPlacesAndReadBack) {
   saved.GameSpeed = -3;
   saved.CutName = "Barriers";
   for (int i = 0; i < kCustomColourCount; ++i) saved.CustomColor[std::size_t(i)] = 1000 + i;
-  ASSERT_TRUE(SaveSettings(path_, saved, kNormalWindow));
+  ASSERT_TRUE(SaveSettings(path, saved, kNormalWindow));
 
   std::string expected(kDefaultSettingsFile);
   const auto replace = [&](std::string_view line, std::string_view by) {
@@ -156,7 +156,7 @@ TEST_F(SettingsTest, SavedValuesKeepTheirPlacesAndReadBack) {
     const std::string name = std::string("CustomColor") + (i < 10 ? "0" : "") + std::to_string(i);
     replace(name + "= 0\n", name + "= " + std::to_string(1000 + i) + "\n");
   }
-  EXPECT_EQ(ReadText(path_), expected);
+  EXPECT_EQ(ReadText(path), expected);
 
   Options loaded = Load();
   EXPECT_EQ(loaded.Debug, 0);  // never read by LoadSettings
@@ -175,24 +175,24 @@ TEST_F(SettingsTest, SavedValuesKeepTheirPlacesAndReadBack) {
 }
 
 TEST_F(SettingsTest, HandAddedDebugAndCommentsSurviveEverySave) {
-  WriteText(path_, "; my notes\n[All]\nDebug=1\nPMax= 5\n");
-  EXPECT_EQ(ReadDebugFlag(path_), 1);
-  ASSERT_TRUE(SaveSettings(path_, Load(), kNormalWindow));
-  ASSERT_TRUE(SaveSettings(path_, Load(), kNormalWindow));
-  const std::string text = ReadText(path_);
+  WriteText(path, "; my notes\n[All]\nDebug=1\nPMax= 5\n");
+  EXPECT_EQ(ReadDebugFlag(path), 1);
+  ASSERT_TRUE(SaveSettings(path, Load(), kNormalWindow));
+  ASSERT_TRUE(SaveSettings(path, Load(), kNormalWindow));
+  const std::string text = ReadText(path);
   EXPECT_EQ(text.rfind("; my notes\n[All]\nDebug=1\nPMax= 5\n", 0), 0u) << text;
-  EXPECT_EQ(ReadDebugFlag(path_), 1);
+  EXPECT_EQ(ReadDebugFlag(path), 1);
 }
 
 TEST_F(SettingsTest, DebugFlagIsZeroWithoutTheKey) {
-  EXPECT_EQ(ReadDebugFlag(path_), 0);
-  ASSERT_TRUE(SaveSettings(path_, Options(), kNormalWindow));
-  EXPECT_EQ(ReadDebugFlag(path_), 0);
-  EXPECT_EQ(IniFile::Load(path_).Get("All", "Debug"), std::nullopt);
+  EXPECT_EQ(ReadDebugFlag(path), 0);
+  ASSERT_TRUE(SaveSettings(path, Options(), kNormalWindow));
+  EXPECT_EQ(ReadDebugFlag(path), 0);
+  EXPECT_EQ(IniFile::Load(path).Get("All", "Debug"), std::nullopt);
 }
 
 TEST_F(SettingsTest, HandEditedValuesReadByTheNumberRule) {
-  WriteText(path_,
+  WriteText(path,
             "[all]\nfontsize=&H1F\nLEFT=\" 400\"\nTop=  -12  \nPlayGame=yes\n"
             "GameSpeed=99999999999\nWidth=-50\n[Custom]\nCustomColor03=&HFF\n");
   const Options options = Load();
@@ -206,11 +206,11 @@ TEST_F(SettingsTest, HandEditedValuesReadByTheNumberRule) {
 }
 
 TEST_F(SettingsTest, CutNameAllReadsBackPadded) {
-  WriteText(path_, "[All]\nCutName=All\nDrawName=Barriers\n");
+  WriteText(path, "[All]\nCutName=All\nDrawName=Barriers\n");
   Options options = Load();
   EXPECT_EQ(options.CutName, "     All     ");
   EXPECT_EQ(options.DrawName, "Barriers");
-  ASSERT_TRUE(SaveSettings(path_, options, kNormalWindow));
+  ASSERT_TRUE(SaveSettings(path, options, kNormalWindow));
   EXPECT_EQ(Load().CutName, "     All     ");
 }
 
@@ -226,7 +226,7 @@ TEST_F(SettingsTest, RangeChecksBoundCapacityAndTimer) {
       {"500000", "1000", 500000, 1000},
   };
   for (const auto& c : cases) {
-    WriteText(path_, "[All]\nPMax=" + c.pmax + "\nTimerInterval=" + c.timer + "\n");
+    WriteText(path, "[All]\nPMax=" + c.pmax + "\nTimerInterval=" + c.timer + "\n");
     const Options options = Load();
     EXPECT_EQ(options.PMax, c.expectedPMax) << c.pmax;
     EXPECT_EQ(options.TimerInterval, c.expectedTimer) << c.timer;
@@ -234,10 +234,10 @@ TEST_F(SettingsTest, RangeChecksBoundCapacityAndTimer) {
 }
 
 TEST_F(SettingsTest, MaximisedOrMinimisedCloseKeepsThePreviousPlacement) {
-  ASSERT_TRUE(SaveSettings(path_, Options(), kNormalWindow));
-  for (const bool maximized : {true, false}) {
-    const WindowPlacement window{-32000, -32000, 160, 28, maximized, !maximized};
-    ASSERT_TRUE(SaveSettings(path_, Options(), window));
+  ASSERT_TRUE(SaveSettings(path, Options(), kNormalWindow));
+  for (const bool maximised : {true, false}) {
+    const WindowPlacement window{-32000, -32000, 160, 28, maximised, !maximised};
+    ASSERT_TRUE(SaveSettings(path, Options(), window));
     const Options options = Load();
     EXPECT_EQ(options.Left, 10);
     EXPECT_EQ(options.Top, 20);
@@ -247,8 +247,8 @@ TEST_F(SettingsTest, MaximisedOrMinimisedCloseKeepsThePreviousPlacement) {
 }
 
 TEST_F(SettingsTest, MaximisedFirstCloseWritesNoPlacement) {
-  ASSERT_TRUE(SaveSettings(path_, Options(), WindowPlacement{1, 2, 3, 4, true, false}));
-  const IniFile file = IniFile::Load(path_);
+  ASSERT_TRUE(SaveSettings(path, Options(), WindowPlacement{1, 2, 3, 4, true, false}));
+  const IniFile file = IniFile::Load(path);
   EXPECT_EQ(file.Get("All", "Left"), std::nullopt);
   EXPECT_EQ(file.Get("All", "Height"), std::nullopt);
   EXPECT_EQ(Load().Left, 400);
