@@ -120,7 +120,7 @@ void LiteralMoveParticles(LiteralWorld& w, const Options& options, Random& rando
     // and not the grid; while minimised both are 0, so every target becomes cell (0, 0).
     tx = std::min(std::max(tx, 0), wc);
     ty = std::min(std::max(ty, 0), hc);
-    // Our rule: the move acts only when the grain's own cell names it. A grain whose cell a spout
+    // The move acts only when the grain's own cell names it. A grain whose cell a spout
     // has cleared keeps moving from its record's position; once another grain has taken that
     // cell, exchanging the cell's state would leave a cell naming a record that lies elsewhere.
     if (StateAt(w, x, y) != i) {
@@ -149,7 +149,7 @@ void LiteralAddParticles(LiteralWorld& w, const Options& options, Random& random
     const Stream stream = w.streams[s];
     const int64_t y = stream.y;
     for (int64_t x = stream.x1; x <= stream.x2; ++x) {
-      // Our rule: a spout cell off the grid can neither emit nor be cleared, so it draws no coin
+      // A spout cell off the grid can neither emit nor be cleared, so it draws no coin
       // (a stream from a damaged file may span the whole 32-bit range).
       if (!Inside(w, x, y)) continue;
       // A coin for every spout cell on the grid, before any test.
@@ -160,7 +160,7 @@ void LiteralAddParticles(LiteralWorld& w, const Options& options, Random& random
           LiteralCompactParticles(w);
           ++w.tally.compactions;
         }
-        // Our rule: when compaction freed nothing, the grain is skipped (nothing is written past
+        // When compaction freed nothing, the grain is skipped (nothing is written past
         // the capacity) and the cell is left as it is.
         if (w.Capacity() <= w.ParticleCount) {
           ++w.tally.skippedEmissions;
