@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -242,11 +243,33 @@ void MainWindow::Stop() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // A close that arrives while a box, a dialog or a menu of a command is open (the window stays
+  // usable under them, and a signal or the logout can come at any time) first cancels them, so
+  // that the command ends as cancelled, with "PlayGame" put back, before the game is saved.
+  // Otherwise the command would go on after the save: a confirmed restart would delete the
+  // session just written.
+  bool cancelled = false;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget == this || !widget->isVisible()) continue;
+    if (auto* dialog = qobject_cast<QDialog*>(widget)) {
+      dialog->reject();
+      cancelled = true;
+    } else if (auto* menu = qobject_cast<QMenu*>(widget)) {
+      menu->close();
+      cancelled = true;
+    }
+  }
+  if (cancelled && !stopped_) {
+    event->ignore();
+    QTimer::singleShot(0, this, [this] { close(); });
+    return;
+  }
   Stop();
   event->accept();
 }
 
 void MainWindow::RunCommand(int32_t id, std::string_view itemText) {
+  if (stopped_) return;  // the game has been saved: nothing may change it any more
   DispatchCommand(game_, *this, id, itemText);
 }
 

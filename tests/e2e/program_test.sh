@@ -121,4 +121,15 @@ wait_exit "$program_pid" 20 || fail "the program did not end on SIGTERM"
   fail "after SIGTERM the session holds $(session_field streams) streams, not 3 less 1"
 [ -f "$folder/grainbox.ini" ] || fail "no settings file after SIGTERM"
 pass "the next start continued the session, and SIGTERM saved it"
+
+# A close while the restart question is open cancels the question: the game is saved and no
+# restart runs afterwards to delete the session just written.
+launch
+keys_to "$window" ctrl+r
+wait_window '^Restart Game$' 10 >/dev/null || fail "Ctrl+R did not ask"
+wmctrl -i -c "$window"
+wait_exit "$program_pid" 20 || fail "the program went on after a close under its question"
+[ -f "$folder/files/session.gam" ] || fail "the session was lost to a restart after the close"
+[ "$(session_field streams)" = 2 ] || fail "the session holds $(session_field streams) streams, not 2"
+pass "a close under the restart question cancels it and keeps the session"
 echo "program_test: all checks passed"
