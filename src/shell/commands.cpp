@@ -110,6 +110,15 @@ std::optional<int32_t> EditNumber(Game& game, Shell& shell, std::string_view pro
   return ReadNumber(answer);
 }
 
+// A width edit: the typed width, at least 1, becomes the pen's width at once.
+void EditPenWidth(Game& game, Shell& shell, std::string_view prompt, std::string_view title,
+                  int32_t& width) {
+  if (const auto v = EditNumber(game, shell, prompt, title, width)) {
+    width = std::max(1, *v);
+    game.options.PenWidth = width;
+  }
+}
+
 void RecolorBackground(Game& game, Shell& shell) {
   Trace(game, shell, "RecolorBackground");
   Options& options = game.options;
@@ -287,18 +296,11 @@ void DispatchCommand(Game& game, Shell& shell, int32_t id, std::string_view item
       RecolorBackground(game, shell);
       return;
     case CmdEditDrawWidth:
-      if (const auto v = EditNumber(game, shell, "Enter draw width in pixels:", "Draw Width",
-                                    options.DrawWidth)) {
-        options.DrawWidth = std::max(1, *v);
-        options.PenWidth = options.DrawWidth;
-      }
+      EditPenWidth(game, shell, "Enter draw width in pixels:", "Draw Width", options.DrawWidth);
       return;
     case CmdEditEraseWidth:
-      if (const auto v = EditNumber(game, shell, "Enter erease width in pixels:", "Erase Width",
-                                    options.EraseWidth)) {
-        options.EraseWidth = std::max(1, *v);
-        options.PenWidth = options.EraseWidth;
-      }
+      EditPenWidth(game, shell, "Enter erease width in pixels:", "Erase Width",
+                   options.EraseWidth);
       return;
     case CmdEditMaxParticles:
       if (const auto v = EditNumber(game, shell, "Enter maximum point count:", "Maximum Points",

@@ -71,6 +71,21 @@ QString BoxText(std::string_view text) {
   return result;
 }
 
+QMessageBox::StandardButton RunMessageBox(QMessageBox& box, std::optional<QPoint> position,
+                                          Qt::WindowModality modality) {
+  box.setAccessibleName(box.windowTitle());
+  if (position) box.move(*position);
+  if (modality == Qt::NonModal) {
+    RunModeless(box);
+  } else {
+    box.setWindowModality(modality);
+    box.exec();
+  }
+  // A box closed by its title bar, or cancelled by a close of the program, chose nothing.
+  QAbstractButton* clicked = box.clickedButton();
+  return clicked != nullptr ? box.standardButton(clicked) : QMessageBox::NoButton;
+}
+
 MessageResult RunCenteredMessage(std::string_view text, std::string_view caption,
                                  MessageButtons buttons, MessageIcon icon, QPoint position) {
   QMessageBox box;
@@ -98,14 +113,7 @@ MessageResult RunCenteredMessage(std::string_view text, std::string_view caption
       box.setEscapeButton(QMessageBox::Cancel);
       break;
   }
-  box.setAccessibleName(box.windowTitle());
-  box.move(position);
-  RunModeless(box);
-  // Closing the box by its title bar counts as its escape button.
-  QAbstractButton* clicked = box.clickedButton();
-  const QMessageBox::StandardButton chosen =
-      clicked != nullptr ? box.standardButton(clicked) : QMessageBox::Cancel;
-  switch (chosen) {
+  switch (RunMessageBox(box, position, Qt::NonModal)) {
     case QMessageBox::Ok: return MessageResult::Ok;
     case QMessageBox::Yes: return MessageResult::Yes;
     case QMessageBox::No: return MessageResult::No;
@@ -119,9 +127,7 @@ void RunProgramModalMessage(std::string_view text, std::string_view caption) {
   box.setTextFormat(Qt::PlainText);
   box.setWindowTitle(BoxText(caption));
   box.setStandardButtons(QMessageBox::Ok);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.setAccessibleName(box.windowTitle());
-  box.exec();
+  RunMessageBox(box, std::nullopt, Qt::ApplicationModal);
 }
 
 QColor ColourFromRef(uint32_t colourRef) {

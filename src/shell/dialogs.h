@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPoint>
 #include <QString>
 #include <array>
@@ -52,6 +53,11 @@ int RunModeless(QDialog& dialog);
 // else centred on the screen); the confirmed text or the empty text.
 std::string RunInputBox(std::string_view prompt, std::string_view title, std::string_view proposed,
                         QPoint position, int frameWidth);
+
+// Runs `box` with its top-left corner at `position` (where given): without modality in a local
+// event loop, or modal as `modality` says. The standard button clicked, or NoButton.
+QMessageBox::StandardButton RunMessageBox(QMessageBox& box, std::optional<QPoint> position,
+                                          Qt::WindowModality modality);
 
 // A message box with its top-left corner at `position`.
 MessageResult RunCenteredMessage(std::string_view text, std::string_view caption,

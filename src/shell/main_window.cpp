@@ -109,16 +109,9 @@ class WindowUpdateLink : public UpdateLink {
   int Run(const QString& text, const QString& caption, QMessageBox::StandardButtons buttons,
           QMessageBox::Icon icon, Qt::WindowModality modality) {
     QMessageBox box(icon, caption, text, buttons);
-    box.setAccessibleName(caption);
-    box.move(CenterOverMainWindow(200, 200));
-    if (modality == Qt::ApplicationModal) {
-      box.setWindowModality(Qt::ApplicationModal);
-      box.exec();
-    } else {
-      RunModeless(box);
-    }
-    QAbstractButton* clicked = box.clickedButton();
-    return clicked != nullptr ? box.standardButton(clicked) : QMessageBox::Cancel;
+    const QMessageBox::StandardButton chosen =
+        RunMessageBox(box, CenterOverMainWindow(200, 200), modality);
+    return chosen == QMessageBox::NoButton ? QMessageBox::Cancel : chosen;
   }
 
   grainbox::MainWindow& window_;

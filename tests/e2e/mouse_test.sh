@@ -19,18 +19,12 @@ cp "$program" "$folder/grainbox"
 # A picture of our own: 40 x 20 of a colour that nothing else on the playfield has.
 convert -size 40x20 xc:'#ff00ff' "$folder/images/block.png"
 
-info() {  # info NAME: a field of grainbox-tool info of the session file
-  "$tool" info "$folder/files/session.gam" | awk -F': ' -v key="$1" '$1 == key { print $2 }'
-}
 set_option() {  # set_option KEY VALUE in the settings file
   sed -i "s|^$1=.*|$1= $2|" "$folder/grainbox.ini"
   grep -q "^$1= $2\$" "$folder/grainbox.ini" || fail "could not set $1"
 }
-launch() {
-  (cd "$folder" && exec ./grainbox >>"$E2E_TMP/program.log" 2>&1) &
-  program_pid=$!
-  E2E_PIDS+=($program_pid)
-  window=$(wait_window '^Grainbox v5.2' 30) || fail "no main window"
+launch() {  # launch [VAR=value ...]: the program, active, with cx and cy its client origin
+  launch_program "$@"
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
   sleep 0.5
   read -r cx cy <<<"$(client_origin "$window")"
@@ -70,15 +64,15 @@ sleep 2
 keys_to "$window" ctrl+p
 sleep 0.3
 close_game
-barriers0=$(info 'barrier cells')
-live0=$(info 'live particles')
+barriers0=$(session_field 'barrier cells')
+live0=$(session_field 'live particles')
 [ "$live0" -gt 100 ] || fail "only $live0 grains after the first start"
 
 # ---- Draw (the default mode, "PenWidth" 10): a line along client row 400 from column 20 to 120
 launch
 drag_row 20 400 120
 close_game
-barriers1=$(info 'barrier cells')
+barriers1=$(session_field 'barrier cells')
 # 101 columns by PenWidth + 3 rows, on a part of the playfield that holds no barrier.
 [ $((barriers1 - barriers0)) -eq $((101 * 13)) ] ||
   fail "the drawn line added $((barriers1 - barriers0)) barrier cells, not $((101 * 13))"
@@ -89,16 +83,16 @@ set_option ActionMode 804
 launch
 select_area 1 181 660 450 4  # Down to Cancel, Erase All, Erase Barriers, Erase Particles
 close_game
-[ "$(info 'barrier cells')" -eq "$barriers1" ] || fail "Erase Particles changed barrier cells"
-live2=$(info 'live particles')
+[ "$(session_field 'barrier cells')" -eq "$barriers1" ] || fail "Erase Particles changed barrier cells"
+live2=$(session_field 'live particles')
 [ "$live2" -lt "$live0" ] || fail "Erase Particles left all $live2 grains"
 pass "select and Erase Particles removed grains ($live0 -> $live2) and no barrier"
 
 launch
 select_area 1 181 200 420 3
 close_game
-[ "$(info 'barrier cells')" -lt "$barriers1" ] || fail "Erase Barriers removed no barrier cell"
-[ "$(info 'live particles')" -eq "$live2" ] || fail "Erase Barriers changed the grains"
+[ "$(session_field 'barrier cells')" -lt "$barriers1" ] || fail "Erase Barriers removed no barrier cell"
+[ "$(session_field 'live particles')" -eq "$live2" ] || fail "Erase Barriers changed the grains"
 pass "select and Erase Barriers removed barriers and no grain"
 
 # ---- Select and Copy: a 40 x 20 picture on the clipboard
@@ -117,7 +111,7 @@ close_game
 # ---- Spout: a double-click at (300, 350) appends a stream, which emits once the game runs
 set_option ActionMode 802
 set_option SpoutType 2
-streams0=$(info streams)
+streams0=$(session_field streams)
 launch
 xdotool mousemove --sync $(at 300 350) click --repeat 2 --delay 80 1
 keys_to "$window" ctrl+p
@@ -126,7 +120,7 @@ shot "$E2E_TMP/spout.png" $((cx + 300)) $((cy + 352)) 7 40
 lit=$(lit_pixels "$E2E_TMP/spout.png")
 keys_to "$window" ctrl+p
 close_game
-[ "$(info streams)" -eq $((streams0 + 1)) ] || fail "the double-click made no stream"
+[ "$(session_field streams)" -eq $((streams0 + 1)) ] || fail "the double-click made no stream"
 [ "$lit" -gt 20 ] || fail "the new spout poured nothing ($lit lit pixels below it)"
 pass "a double-click spout was stored and emits"
 
@@ -134,29 +128,21 @@ pass "a double-click spout was stored and emits"
 set_option ActionMode 803
 sed -i "s|^ImageName=.*|ImageName=$folder/images/block.png|" "$folder/grainbox.ini"
 set_option ImportSize 100
-imported0=$(info 'imported cells')
+imported0=$(session_field 'imported cells')
 launch
 xdotool mousemove --sync $(at 300 400) click --repeat 2 --delay 80 1
 sleep 0.3
 close_game
-[ $(($(info 'imported cells') - imported0)) -eq 800 ] ||
-  fail "the stamp made $(($(info 'imported cells') - imported0)) imported cells, not 800"
+[ $(($(session_field 'imported cells') - imported0)) -eq 800 ] ||
+  fail "the stamp made $(($(session_field 'imported cells') - imported0)) imported cells, not 800"
 "$tool" render "$folder/files/session.gam" --out "$E2E_TMP/render.png"
 box=$(convert "$E2E_TMP/render.png" -fill black +opaque '#ff00ff' -format '%@' info:)
 [ "$box" = "40x20+280+210" ] || fail "the stamp covers $box, not columns 280-319, rows 210-229"
 pass "a picture stamped at 100 % covers columns 280 ... 319 and rows 210 ... 229"
 
 # ---- Print: the Print button's dialog, printing to a PDF file (no printer is needed)
-launch_home() {  # the print dialog proposes "<home>/Print Job.pdf" when run from the home folder
-  (cd "$folder" && HOME="$folder" exec ./grainbox >>"$E2E_TMP/program.log" 2>&1) &
-  program_pid=$!
-  E2E_PIDS+=($program_pid)
-  window=$(wait_window '^Grainbox v5.2' 30) || fail "no main window"
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  sleep 0.5
-  read -r cx cy <<<"$(client_origin "$window")"
-}
-launch_home
+# The print dialog proposes "<home>/Print Job.pdf" when run from the home folder.
+launch HOME="$folder"
 # Find the Print button on the main toolbar by its icon (print_icon.png: the icon as this
 # program draws it there).
 shot "$E2E_TMP/toolbar.png" "$cx" "$cy" 680 60

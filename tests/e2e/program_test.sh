@@ -16,20 +16,10 @@ folder=$E2E_TMP/game
 mkdir -p "$folder"
 cp "$program" "$folder/grainbox"
 
-session_field() {  # session_field NAME: a number from grainbox-tool info of the session file
-  "$tool" info "$folder/files/session.gam" | awk -F': ' -v key="$1" '$1 == key { print $2 }'
-}
-
-launch() {
-  (cd "$folder" && exec ./grainbox >"$E2E_TMP/program.log" 2>&1) &
-  program_pid=$!
-  E2E_PIDS+=($program_pid)
-  window=$(wait_window '^Grainbox v5.2' 30) || fail "no main window"
-}
 
 # ---- first start
 [ ! -e "$folder/files" ] || fail "the fresh folder already has files/"
-launch
+launch_program
 for sub in files images games; do
   [ -d "$folder/$sub" ] || fail "$sub/ was not created"
 done
@@ -102,7 +92,7 @@ pass "the close saved the session (3 streams) and the settings"
 
 # ---- the next start continues the session; the status caption shows the 25 ms timer
 sed -i 's/^ShowStatus=.*/ShowStatus=1/' "$folder/grainbox.ini"
-launch
+launch_program
 for _ in $(seq 50); do
   title=$(xdotool getwindowname "$window")
   [[ "$title" == *" 25 ms Interval "* ]] && break
@@ -124,7 +114,7 @@ pass "the next start continued the session, and SIGTERM saved it"
 
 # A close while the restart question is open cancels the question: the game is saved and no
 # restart runs afterwards to delete the session just written.
-launch
+launch_program
 keys_to "$window" ctrl+r
 wait_window '^Restart Game$' 10 >/dev/null || fail "Ctrl+R did not ask"
 wmctrl -i -c "$window"

@@ -123,3 +123,17 @@ keys_to() {
   xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
   xdotool key --clearmodifiers "$@"
 }
+
+# Starts ./grainbox in the program folder $folder, with any VAR=value arguments in its
+# environment, and waits for its main window: sets program_pid and window.
+launch_program() {
+  (cd "$folder" && exec env "$@" ./grainbox >>"$E2E_TMP/program.log" 2>&1) &
+  program_pid=$!
+  E2E_PIDS+=($program_pid)
+  window=$(wait_window '^Grainbox v5.2' 30) || fail "no main window"
+}
+
+# A field of `grainbox-tool info` (the tool at $tool) of the session file below $folder.
+session_field() {
+  "$tool" info "$folder/files/session.gam" | awk -F': ' -v key="$1" '$1 == key { print $2 }'
+}

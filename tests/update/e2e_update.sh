@@ -55,10 +55,6 @@ INI
 touch -d '1 hour ago' "$folder/files/session.gam"
 touch "$work/started"
 
-session_field() {  # session_field NAME: a value from grainbox-tool info of the session file
-  "$tool" info "$folder/files/session.gam" | awk -F': ' -v key="$1" '$1 == key { print $2 }'
-}
-
 echo "== 5.2 running, Online Update from the Help button's menu"
 start_x 1280x1024
 (cd "$folder" && exec ./grainbox >"$work/program-5.2.log" 2>&1) &
