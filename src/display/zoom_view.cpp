@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "display/frame_placement.h"
 #include "world/world.h"
 
 namespace grainbox {
@@ -58,9 +59,7 @@ QImage ZoomSnapshot(const QImage& presented, QPoint centre) {
 
 QWidget* OpenZoomView(QWidget* mainWindow, const QImage& presented, QPoint clientPoint) {
   auto* window = new ZoomWindow(mainWindow, ZoomSnapshot(presented, clientPoint));
-  // move() places a top-level window's frame, as the main window's corner is its frame's.
-  const QPoint corner = mainWindow->frameGeometry().topLeft();
-  window->move(corner + QPoint(100, 100));
+  PlaceFrameAt(*window, mainWindow->frameGeometry().topLeft() + QPoint(100, 100));
   window->show();
   return window;
 }

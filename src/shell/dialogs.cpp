@@ -1,6 +1,8 @@
 // The program's dialogs.
 #include "shell/dialogs.h"
 
+#include "display/frame_placement.h"
+
 #include <QColorDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -60,7 +62,7 @@ std::string RunInputBox(std::string_view prompt, std::string_view title, std::st
                QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
                QString::fromUtf8(proposed.data(), static_cast<qsizetype>(proposed.size())),
                frameWidth);
-  if (position.x() >= 0 && position.y() >= 0) box.move(position);
+  if (position.x() >= 0 && position.y() >= 0) PlaceFrameAt(box, position);
   RunModeless(box);
   return box.Answer().toStdString();
 }
@@ -74,7 +76,7 @@ QString BoxText(std::string_view text) {
 QMessageBox::StandardButton RunMessageBox(QMessageBox& box, std::optional<QPoint> position,
                                           Qt::WindowModality modality) {
   box.setAccessibleName(box.windowTitle());
-  if (position) box.move(*position);
+  if (position) PlaceFrameAt(box, *position);
   if (modality == Qt::NonModal) {
     RunModeless(box);
   } else {
@@ -149,7 +151,7 @@ uint32_t RunColourDialog(QWidget* owner, uint32_t colourRef,
   QColorDialog dialog(ColourFromRef(colourRef), owner);
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   dialog.setAccessibleName("Color");
-  dialog.move(position);
+  PlaceFrameAt(dialog, position);
   const bool chosen = dialog.exec() == QDialog::Accepted;
   // Custom colours defined in the dialog stay, whichever way it was closed.
   for (int i = 0; i < kCustomColourCount; ++i) {
