@@ -36,7 +36,7 @@ class DrawQueue {
   }
   // The draw `ahead` places after the next one (ahead < kAhead).
   int Peek(uint64_t ahead) const { return ring_[(made_ + ahead) % kRing]; }
-  // Keeps at least kAhead draws in store; called before the first draw and once per slot.
+  // Keeps at least kAhead draws in store; called before the first draw and once per block.
   void TopUp() {
     if (generated_ - made_ < kAhead) Refill();
   }
@@ -46,7 +46,7 @@ class DrawQueue {
     for (uint64_t n = made_ % kChunk; n > 0; --n) random_.Draw20();
   }
 
-  static constexpr uint64_t kAhead = 64;
+  static constexpr uint64_t kAhead = 128;
 
  private:
   static constexpr uint64_t kChunk = 64;
@@ -88,9 +88,9 @@ struct Step {
   // above the floor: 1 <= x <= W - 2 and 0 <= y < rowLimit. Dead records (x = -1) are not.
   uint32_t innerColumns;  // W - 2, or 0 for a grid narrower than 3
   uint32_t rowLimit;      // min(H - 1, floor row), at least 0
-  // With both clamps at 0 or more, the mixing target of a fast-path grain lies inside the grid
-  // and is min(x + dx, mixColumn), min(max(y + dy, 0), mixRow). A negative clamp puts every
-  // target outside, where it meets a barrier: such mixing moves draw and do nothing.
+  // With both clamps at 0 or more, a mixing target clamped to them lies inside the grid when it
+  // is at most (mixColumn, mixRow). A negative clamp puts every target outside, where it meets a
+  // barrier: such mixing moves draw and do nothing.
   bool mixActs;
   int32_t mixColumn;  // min(clampWidth, W - 1), at least 0
   int32_t mixRow;     // min(clampHeight, H - 1), at least 0
@@ -102,12 +102,6 @@ struct Step {
   bool Fast(int32_t x, int32_t y) const {
     return static_cast<uint32_t>(x) - 1u < innerColumns && static_cast<uint32_t>(y) < rowLimit;
   }
-  // The mixing target of a fast-path grain for `draw`.
-  int32_t MixX(int32_t x, int draw) const { return std::min(x + kMixDx[draw], mixColumn); }
-  int32_t MixY(int32_t y, int draw) const {
-    return std::min(std::max(y + kMixDy[draw], 0), mixRow);
-  }
-
   // The mixing move of the grain in slot i at (x, y), all five neighbours taken; any position.
   void Mix(int32_t i, int32_t x, int32_t y, int draw) {
     const int32_t tx = Clamp(int64_t{x} + kMixDx[draw], clampWidth);
@@ -168,206 +162,267 @@ struct Step {
   }
 };
 
-// Once slot order no longer follows position (a pile that has mixed for a while), every grain's
-// cells lie at a random place of the grids, and waiting for them dominated the step. So with
-// mixing, what a grain will touch is requested in stages ahead of its visit, each using what the
-// one before brought in:
-// - kCellsAhead slots on: its own cell and the one below in the cell grid (the five candidates
-//   lie on those lines), the one above (where a quarter of the mixing targets lie, read by the
-//   partner stage; aged pile 11-19 % faster, young pile the same within the noise), and its own
-//   pixel.
-// - kTargetAhead slots on: the draw it will use if it is stuck (the draws still to come are in the
-//   queue, and each grain in between on the fast path is taken to use one), and from it the
-//   mixing target, whose pixel is requested. Testing whether the grains really look stuck made
-//   the forecast wait for their cells, and measured slower on the aged pile; where grains flow,
-//   the forecast goes wrong, but there few grains mix.
-// - kPartnerAhead slots on: the target cell's state, and the record of the grain it names, which
-//   an exchange rewrites (in a random slot far from the one being visited).
-// A wrong forecast costs useless requests; the real draws and tests are made as always. Other
-// distances (48/24/12, 64/32/16, 40/20/8) measured the same within the noise.
-// The helpers that make the requests are inlined by force: GCC takes a function whose only
-// effects are prefetches for one without effects, and drops the calls to it.
-constexpr int32_t kCellsAhead = 40;
-constexpr int32_t kTargetAhead = 16;
-constexpr int32_t kPartnerAhead = 16;
-static_assert(kTargetAhead < static_cast<int32_t>(DrawQueue::kAhead));
-
-// Without mixing nothing is requested: there, slot order mostly follows position (falling
-// grains, settled piles, passes over dead slots), the processor's own prefetching keeps up, and
-// the requests measured 20-50 % slower.
-[[gnu::always_inline]] inline void PrefetchCells(const Step& step, const ParticleHot& grain) {
-  const bool fast = step.Fast(grain.x, grain.y);
-  const std::size_t here = fast ? step.Index(grain.x, grain.y) : 0;
-  const auto row = static_cast<std::size_t>(step.width);
-  const std::size_t below = fast ? here + row : 0;
-  const std::size_t above = fast && grain.y > 0 ? here - row : 0;
-  __builtin_prefetch(step.cells + here);
-  __builtin_prefetch(step.cells + below);
-  __builtin_prefetch(step.cells + above);
-  __builtin_prefetch(step.pixels + here);
-}
-
-// The forecast of the slots between the stages: which are taken to draw, so that the target stage
-// knows how many draws lie before the slot it predicts, and each one's predicted target cell.
-class Forecast {
- public:
-  Forecast() { std::fill(std::begin(target_), std::end(target_), kNone); }
-
-  // Slot j's target stage.
-  [[gnu::always_inline]] void Target(const Step& step, const DrawQueue& draws, int32_t j) {
-    const ParticleHot grain = step.hot[j];
-    const uint32_t at = static_cast<uint32_t>(j) % kRing;
-    if (!step.Fast(grain.x, grain.y)) {
-      target_[at] = kNone;
-      return;
-    }
-    const int draw = draws.Peek(pending_);
-    flagged_[at] = 1;
-    ++pending_;
-    const std::size_t target = step.Index(step.MixX(grain.x, draw), step.MixY(grain.y, draw));
-    target_[at] = static_cast<uint32_t>(target);
-    __builtin_prefetch(step.pixels + target);
-  }
-  // Slot j's partner stage.
-  [[gnu::always_inline]] void Partner(const Step& step, int32_t j) const {
-    const uint32_t target = target_[static_cast<uint32_t>(j) % kRing];
-    if (target == kNone) return;
-    const int32_t s = step.cells[target];
-    const bool slot = static_cast<uint32_t>(s) - 1u < static_cast<uint32_t>(step.capacity);
-    __builtin_prefetch(step.hot + (slot ? s : j), 1);
-  }
-  // Slot i is visited now.
-  void Visit(int32_t i) {
-    const uint32_t at = static_cast<uint32_t>(i) % kRing;
-    pending_ -= flagged_[at];
-    flagged_[at] = 0;
-    target_[at] = kNone;
-  }
-
- private:
-  static constexpr uint32_t kRing = 64;  // more than kTargetAhead slots ahead never happen
-  static_assert(kTargetAhead < static_cast<int32_t>(kRing));
-  static constexpr uint32_t kNone = UINT32_MAX;
-  uint64_t pending_ = 0;  // slots taken to draw, forecast but not visited yet
-  uint8_t flagged_[kRing] = {};
-  uint32_t target_[kRing];
-};
-
-template <bool kMixing>
-int32_t MoveAll(Step& step, Random& random, bool floorOn, int64_t floorRow) {
+// Without mixing, piles stay and falling grains move, so the tests in order are well predicted,
+// and the writes need not wait for the cells read (an outcome chosen by arithmetic measured twice
+// as slow on a falling block). A grain that stays writes nothing. Nothing is requested ahead:
+// slot order mostly follows position here (falling grains, settled piles, passes over dead
+// slots), the processor's own prefetching keeps up, and requests measured 20-50 % slower.
+int32_t MoveAllSettling(Step& step, bool floorOn, int64_t floorRow) {
   ParticleHot* __restrict const hot = step.hot;
   int32_t* __restrict const cells = step.cells;
   uint32_t* __restrict const pixels = step.pixels;
   const int32_t d = step.d;
   const std::ptrdiff_t width = step.width;
-  // The five candidates in order: below, side -d, side +d, diagonal -d, diagonal +d; a sixth
-  // entry for "none of them".
-  const int32_t candidateDx[6] = {0, -d, d, -d, d, 0};
-  const int32_t candidateDy[6] = {1, 0, 0, 1, 1, 0};
   const uint32_t background = step.background;
-
   // Particles appended later in the cycle wait for the next step.
   const int32_t count = step.world.ParticleCount;
   int32_t live = 0;
-  DrawQueue* draws = nullptr;
-  DrawQueue queue(random);
-  if constexpr (kMixing) draws = &queue;
-  Forecast forecast;
-  if constexpr (kMixing) {
-    queue.TopUp();
-    for (int32_t j = 1; j <= std::min(count, kTargetAhead); ++j) forecast.Target(step, queue, j);
-  }
   for (int32_t i = 1; i <= count; ++i) {
-    if constexpr (kMixing) {
-      if (i + kCellsAhead <= count) PrefetchCells(step, hot[i + kCellsAhead]);
-      queue.TopUp();
-      if (i + kTargetAhead <= count) forecast.Target(step, queue, i + kTargetAhead);
-      if (i + kPartnerAhead <= count) forecast.Partner(step, i + kPartnerAhead);
-      forecast.Visit(i);
-    }
     const ParticleHot grain = hot[i];
     const int32_t x = grain.x;
     const int32_t y = grain.y;
     if (!step.Fast(x, y)) {
-      live += step.Slow<kMixing>(i, draws, floorOn, floorRow) ? 1 : 0;
+      live += step.Slow<false>(i, nullptr, floorOn, floorRow) ? 1 : 0;
       continue;
     }
     ++live;
     const std::size_t here = step.Index(x, y);
     const int32_t* c = cells + here;
-    if constexpr (!kMixing) {
-      // Without mixing, piles stay and falling grains move, so the tests in order are well
-      // predicted, and the writes need not wait for the cells read (an outcome chosen by
-      // arithmetic measured twice as slow on a falling block). A grain that stays writes nothing.
-      std::ptrdiff_t offset;
-      int32_t dx = 0;
-      int32_t dy = 1;
-      if (c[width] == CellEmpty) {
-        offset = width;
-      } else if (c[-d] == CellEmpty) {
-        offset = -d;
-        dx = -d;
-        dy = 0;
-      } else if (c[d] == CellEmpty) {
-        offset = d;
-        dx = d;
-        dy = 0;
-      } else if (c[width - d] == CellEmpty) {
-        offset = width - d;
-        dx = -d;
-      } else if (c[width + d] == CellEmpty) {
-        offset = width + d;
-        dx = d;
-      } else {
-        continue;
-      }
-      const std::size_t target = here + static_cast<std::size_t>(offset);
-      hot[i].x = x + dx;
-      hot[i].y = y + dy;
-      pixels[here] = background;
-      cells[here] = CellEmpty;
-      pixels[target] = static_cast<uint32_t>(grain.colour);
-      cells[target] = i;
+    std::ptrdiff_t offset;
+    int32_t dx = 0;
+    int32_t dy = 1;
+    if (c[width] == CellEmpty) {
+      offset = width;
+    } else if (c[-d] == CellEmpty) {
+      offset = -d;
+      dx = -d;
+      dy = 0;
+    } else if (c[d] == CellEmpty) {
+      offset = d;
+      dx = d;
+      dy = 0;
+    } else if (c[width - d] == CellEmpty) {
+      offset = width - d;
+      dx = -d;
+    } else if (c[width + d] == CellEmpty) {
+      offset = width + d;
+      dx = d;
     } else {
-      // With mixing the outcome turns on the random draw, so it is chosen by arithmetic: a move
-      // into an empty candidate, an exchange with the mixing target, or nothing, which is done
-      // as an exchange of the grain's cell and record with themselves.
-      const unsigned empty = (c[width] == CellEmpty ? 1u : 0u) | (c[-d] == CellEmpty ? 2u : 0u) |
-                             (c[d] == CellEmpty ? 4u : 0u) | (c[width - d] == CellEmpty ? 8u : 0u) |
-                             (c[width + d] == CellEmpty ? 16u : 0u) | 32u;
-      const int k = __builtin_ctz(empty);
-      const bool moves = k < 5;
-      const int draw = queue.Take(!moves);
-      const int32_t tx = moves ? x + candidateDx[k] : step.MixX(x, draw);
-      const int32_t ty = moves ? y + candidateDy[k] : step.MixY(y, draw);
-      const std::size_t mixTarget = step.Index(tx, ty);
-      const int32_t own = c[0];
-      const int32_t other = cells[mixTarget];
-      const bool otherSlot =
-          static_cast<uint32_t>(other) - 1u < static_cast<uint32_t>(step.capacity);
-      const bool exchanges =
-          !moves && step.mixActs && own == i && (otherSlot || other == CellEmpty);
-      const bool acts = moves || exchanges;
-      const std::size_t target = acts ? mixTarget : here;
-      const int32_t targetState = acts ? other : own;
-      const int32_t partner = exchanges && otherSlot ? other : i;
-      const bool repositions = acts && !(exchanges && otherSlot);
+      continue;
+    }
+    const std::size_t target = here + static_cast<std::size_t>(offset);
+    hot[i].x = x + dx;
+    hot[i].y = y + dy;
+    pixels[here] = background;
+    cells[here] = CellEmpty;
+    pixels[target] = static_cast<uint32_t>(grain.colour);
+    cells[target] = i;
+  }
+  return live;
+}
 
-      const ParticleHot partnerRecord = hot[partner];
-      const uint32_t herePixel = pixels[here];
-      const uint32_t targetPixel = pixels[target];
-      hot[partner] = grain;
-      ParticleHot mine = partnerRecord;
-      mine.x = repositions ? tx : mine.x;
-      mine.y = repositions ? ty : mine.y;
-      hot[i] = mine;
-      pixels[here] = moves ? background : targetPixel;
-      cells[here] = moves ? CellEmpty : targetState;
-      pixels[target] = moves ? static_cast<uint32_t>(grain.colour) : herePixel;
-      cells[target] = moves ? i : own;
+// With mixing, almost every grain of a pile is stuck and draws, and the step is bound by the work
+// per slot (a pile of 10,000 grains, all in the first-level caches, takes nearly as long a slot
+// as one of 1,000,000). So the common case gets a path of its own with nothing to clamp: a grain
+// whose five candidates and twenty mixing targets all lie inside the grid, above the floor and
+// inside the clamps. It reads every move as one offset from a table, and the grains outside it
+// (the grid's edges, the top row, grains below a narrowed client) take the general path.
+struct Interior {
+  uint32_t columns;  // x - 1 < columns: 1 <= x <= min(W - 2, mixColumn - 1)
+  uint32_t rows;     // y - 1 < rows: 1 <= y <= min(rowLimit - 1, mixRow - 1)
+
+  static Interior Of(const Step& step) {
+    if (!step.mixActs) return {0, 0};
+    const int64_t columns = std::min<int64_t>(step.width - 2, step.mixColumn - 1);
+    const int64_t rows = std::min<int64_t>(int64_t{step.rowLimit} - 1, step.mixRow - 1);
+    return {static_cast<uint32_t>(std::max<int64_t>(columns, 0)),
+            static_cast<uint32_t>(std::max<int64_t>(rows, 0))};
+  }
+  bool Holds(int32_t x, int32_t y) const {
+    return static_cast<uint32_t>(x) - 1u < columns && static_cast<uint32_t>(y) - 1u < rows;
+  }
+};
+
+// The moves of an interior grain by the index ctz(empty candidates), or kStuck + draw for a
+// mixing move: cell offset, and the change of its coordinates.
+struct MoveTable {
+  static constexpr int kStuck = 5;
+  std::ptrdiff_t offset[kStuck + 20];
+  int32_t dx[kStuck + 20];
+  int32_t dy[kStuck + 20];
+
+  MoveTable(int32_t d, std::ptrdiff_t width) {
+    // The five candidates in order: below, side -d, side +d, diagonal -d, diagonal +d.
+    const int32_t candidateDx[kStuck] = {0, -d, d, -d, d};
+    const int32_t candidateDy[kStuck] = {1, 0, 0, 1, 1};
+    for (int k = 0; k < kStuck + 20; ++k) {
+      dx[k] = k < kStuck ? candidateDx[k] : kMixDx[k - kStuck];
+      dy[k] = k < kStuck ? candidateDy[k] : kMixDy[k - kStuck];
+      offset[k] = dx[k] + dy[k] * width;
     }
   }
-  if constexpr (kMixing) queue.Finish();
+};
+
+// Once slot order no longer follows position (a pile that has mixed for a while), every grain's
+// cells lie at a random place of the grids, and waiting for them dominated the step. So what a
+// grain will touch is requested in stages ahead of its visit, each using what the one before
+// brought in:
+// - kCellsAhead slots on: its own cell and the one below in the cell grid (the five candidates
+//   lie on those lines), the one above (where a quarter of the mixing targets lie; aged pile
+//   11-19 % faster, young pile the same within the noise), and its own pixel. Its cell index is
+//   kept for the next stage.
+// - kTargetAhead slots on: the draw it will use if it is stuck (the draws still to come are in the
+//   queue, and each interior grain in between is taken to use one), and from it the mixing
+//   target, whose pixel is requested; then the target cell's state, and the record of the grain it
+//   names, which an exchange rewrites (in a random slot far from the one being visited). Testing
+//   whether the grains really look stuck made the forecast wait for their cells, and measured
+//   slower on the aged pile; where grains flow, the forecast goes wrong, but there few grains mix.
+// A wrong forecast costs useless requests; the real draws and tests are made as always. Other
+// distances (48/24/12, 64/32/16, 40/20/8) measured the same within the noise.
+// The requests are made in helpers inlined by force: GCC takes a function whose only effects are
+// prefetches for one without effects, and drops the calls to it.
+constexpr int32_t kCellsAhead = 40;
+constexpr int32_t kTargetAhead = 16;
+// The queue is topped up once per block of slots, not once per slot.
+constexpr int32_t kBlock = 64;
+static_assert(kBlock + kTargetAhead < static_cast<int32_t>(DrawQueue::kAhead));
+
+class Forecast {
+ public:
+  Forecast() { std::fill(std::begin(here_), std::end(here_), kNone); }
+
+  // Slot j's cells stage.
+  [[gnu::always_inline]] void Cells(const Step& step, Interior interior, const ParticleHot* hot,
+                                    int32_t j) {
+    const ParticleHot grain = hot[j];
+    const bool inside = interior.Holds(grain.x, grain.y);
+    const std::size_t here = inside ? step.Index(grain.x, grain.y) : 0;
+    const auto row = static_cast<std::size_t>(step.width);
+    __builtin_prefetch(step.cells + here);
+    __builtin_prefetch(step.cells + here + (inside ? row : 0));
+    __builtin_prefetch(step.cells + here - (inside ? row : 0));
+    __builtin_prefetch(step.pixels + here);
+    here_[Ring(j)] = inside ? static_cast<uint32_t>(here) : kNone;
+  }
+  // Slot j's target stage.
+  [[gnu::always_inline]] void Target(const Step& step, const MoveTable& moves,
+                                     const DrawQueue& draws, int32_t j) {
+    const uint32_t here = here_[Ring(j)];
+    if (here == kNone) return;
+    const int draw = draws.Peek(pending_);
+    flagged_[Ring(j)] = 1;
+    ++pending_;
+    const std::size_t target = here + static_cast<std::size_t>(moves.offset[MoveTable::kStuck + draw]);
+    __builtin_prefetch(step.pixels + target);
+    const int32_t s = step.cells[target];
+    const bool slot = static_cast<uint32_t>(s) - 1u < static_cast<uint32_t>(step.capacity);
+    __builtin_prefetch(step.hot + (slot ? s : j), 1);
+  }
+  // Slot i is visited now.
+  [[gnu::always_inline]] void Visit(int32_t i) {
+    pending_ -= flagged_[Ring(i)];
+    flagged_[Ring(i)] = 0;
+    here_[Ring(i)] = kNone;
+  }
+
+ private:
+  static constexpr uint32_t kRing = 64;
+  static_assert(kCellsAhead < static_cast<int32_t>(kRing));
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static uint32_t Ring(int32_t j) { return static_cast<uint32_t>(j) % kRing; }
+  uint64_t pending_ = 0;  // slots taken to draw, forecast but not visited yet
+  uint8_t flagged_[kRing] = {};
+  uint32_t here_[kRing];  // cell index of an interior grain, from its cells stage
+};
+
+int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow) {
+  ParticleHot* __restrict const hot = step.hot;
+  int32_t* __restrict const cells = step.cells;
+  uint32_t* __restrict const pixels = step.pixels;
+  const std::ptrdiff_t width = step.width;
+  const uint32_t capacity = static_cast<uint32_t>(step.capacity);
+  const uint32_t background = step.background;
+  const Interior interior = Interior::Of(step);
+  const MoveTable moves(step.d, width);
+
+  // Particles appended later in the cycle wait for the next step.
+  const int32_t count = step.world.ParticleCount;
+  int32_t live = 0;
+  DrawQueue queue(random);
+  Forecast forecast;
+  queue.TopUp();
+  for (int32_t j = 1; j <= std::min(count, kCellsAhead); ++j)
+    forecast.Cells(step, interior, hot, j);
+  for (int32_t j = 1; j <= std::min(count, kTargetAhead); ++j)
+    forecast.Target(step, moves, queue, j);
+
+  const auto visit = [&](int32_t i) __attribute__((always_inline)) {
+    const ParticleHot grain = hot[i];
+    const int32_t x = grain.x;
+    const int32_t y = grain.y;
+    if (!interior.Holds(x, y)) {
+      live += step.Slow<true>(i, &queue, floorOn, floorRow) ? 1 : 0;
+      return;
+    }
+    ++live;
+    // The outcome turns on the random draw, so it is chosen by arithmetic: a move into an empty
+    // candidate, an exchange with the mixing target, or nothing, which is done as an exchange of
+    // the grain's cell and record with themselves.
+    const std::size_t here = step.Index(x, y);
+    const int32_t* c = cells + here;
+    const int d = step.d;
+    const unsigned empty = (c[width] == CellEmpty ? 1u : 0u) | (c[-d] == CellEmpty ? 2u : 0u) |
+                           (c[d] == CellEmpty ? 4u : 0u) | (c[width - d] == CellEmpty ? 8u : 0u) |
+                           (c[width + d] == CellEmpty ? 16u : 0u) | (1u << MoveTable::kStuck);
+    const int k = __builtin_ctz(empty);
+    const bool settles = k < MoveTable::kStuck;
+    const int draw = queue.Take(!settles);
+    const int move = settles ? k : MoveTable::kStuck + draw;
+    const std::size_t mixTarget = here + static_cast<std::size_t>(moves.offset[move]);
+    const int32_t own = c[0];
+    const int32_t other = cells[mixTarget];
+    const bool otherSlot = static_cast<uint32_t>(other) - 1u < capacity;
+    const bool exchanges = !settles && own == i && (otherSlot || other == CellEmpty);
+    const bool acts = settles || exchanges;
+    const std::size_t target = acts ? mixTarget : here;
+    const int32_t targetState = acts ? other : own;
+    const int32_t partner = exchanges && otherSlot ? other : i;
+    const bool repositions = acts && !(exchanges && otherSlot);
+
+    const ParticleHot partnerRecord = hot[partner];
+    const uint32_t herePixel = pixels[here];
+    const uint32_t targetPixel = pixels[target];
+    hot[partner] = grain;
+    ParticleHot mine = partnerRecord;
+    mine.x = repositions ? x + moves.dx[move] : mine.x;
+    mine.y = repositions ? y + moves.dy[move] : mine.y;
+    hot[i] = mine;
+    pixels[here] = settles ? background : targetPixel;
+    cells[here] = settles ? CellEmpty : targetState;
+    pixels[target] = settles ? static_cast<uint32_t>(grain.colour) : herePixel;
+    cells[target] = settles ? i : own;
+  };
+
+  for (int32_t i = 1; i <= count;) {
+    queue.TopUp();
+    const int32_t last = std::min(count, i + (kBlock - 1));
+    if (last + kCellsAhead <= count) {
+      for (; i <= last; ++i) {
+        forecast.Cells(step, interior, hot, i + kCellsAhead);
+        forecast.Target(step, moves, queue, i + kTargetAhead);
+        forecast.Visit(i);
+        visit(i);
+      }
+    } else {
+      for (; i <= last; ++i) {
+        if (i + kCellsAhead <= count) forecast.Cells(step, interior, hot, i + kCellsAhead);
+        if (i + kTargetAhead <= count) forecast.Target(step, moves, queue, i + kTargetAhead);
+        forecast.Visit(i);
+        visit(i);
+      }
+    }
+  }
+  queue.Finish();
   return live;
 }
 
@@ -399,8 +454,8 @@ void MoveParticles(World& world, const Options& options, Random& random, ClientE
             clientWidth >= 0 && clientHeight >= 0,
             std::clamp(clientWidth, 0, std::max(width - 1, 0)),
             std::clamp(clientHeight, 0, std::max(height - 1, 0))};
-  world.LiveCount = options.AllowMixing != 0 ? MoveAll<true>(step, random, floorOn, floorRow)
-                                             : MoveAll<false>(step, random, floorOn, floorRow);
+  world.LiveCount = options.AllowMixing != 0 ? MoveAllMixing(step, random, floorOn, floorRow)
+                                             : MoveAllSettling(step, floorOn, floorRow);
 }
 
 }  // namespace grainbox
