@@ -243,9 +243,10 @@ LoadResult ReadCheckedGame(ByteSource& source, World& world, Options& options) {
 
   if (!sameGrid) {
     // The cells of these grains were cropped away with the file's grid.
-    ParticleHot* hot = world.ParticleTable.Hot();
+    ParticleTable& table = world.ParticleTable;
     for (int32_t slot = 1; slot <= header->count; ++slot) {
-      if (hot[slot].x != kDeadX && !world.Inside(hot[slot].x, hot[slot].y)) hot[slot].x = kDeadX;
+      const ParticlePosition at = table.Position(slot);
+      if (table.IsLive(slot) && !world.Inside(at.x, at.y)) table.Kill(slot);
     }
   }
   LoadResult loaded{LoadStatus::Loaded, {}};

@@ -56,9 +56,9 @@ void CompactParticles(World& world) {
     ++k;
     table.CopyRecord(i, k);
     // Rewriting the cell from the record also gives back colours traded by mixing.
-    const ParticleHot& grain = table.Hot()[k];
-    world.SetPixel(grain.x, grain.y, static_cast<uint32_t>(grain.colour));
-    world.SetCell(grain.x, grain.y, k);
+    const ParticlePosition at = table.Position(k);
+    world.SetPixel(at.x, at.y, static_cast<uint32_t>(table.Colour(k)));
+    world.SetCell(at.x, at.y, k);
   }
   world.ParticleCount = k;
   CheckWorld(world, "CompactParticles");

@@ -2,8 +2,13 @@
 #include "world/motion.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace grainbox {
 namespace {
@@ -74,6 +79,7 @@ class DrawQueue {
 struct Step {
   World& world;
   ParticleHot* __restrict hot;
+  const int32_t* __restrict colours;  // by cold index
   int32_t* __restrict cells;
   uint32_t* __restrict pixels;
   int32_t width;
@@ -114,8 +120,8 @@ struct Step {
     if (s >= 1 && s <= capacity) {
       std::swap(hot[i], hot[s]);
     } else if (s == CellEmpty) {
-      hot[i].x = tx;
-      hot[i].y = ty;
+      hot[i].x = static_cast<int16_t>(tx);
+      hot[i].y = static_cast<int16_t>(ty);
     } else {
       return;
     }
@@ -126,20 +132,29 @@ struct Step {
   }
 
   // A grain off the fast path: dead, on or below the floor, at the grid's edge, or naming a cell
-  // off the grid. Returns whether the record is live.
+  // off the grid (a far one among them). Returns whether the record is live.
   template <bool kMixing>
   bool Slow(int32_t i, DrawQueue* draws, bool floorOn, int64_t floorRow) {
     ParticleHot& grain = hot[i];
-    const int32_t x = grain.x;
+    // A far record is read and killed through the table, and never moves.
+    const bool far = grain.x == kFarX;
+    const ParticlePosition at =
+        far ? world.ParticleTable.Position(i) : ParticlePosition{grain.x, grain.y};
+    const int32_t x = at.x;
     if (x == kDeadX) return false;
-    const int32_t y = grain.y;
+    const int32_t y = at.y;
     if (floorOn && y >= floorRow) {
-      grain.x = kDeadX;
+      if (far) {
+        world.ParticleTable.Kill(i);
+      } else {
+        grain.x = kDeadX;
+      }
       world.ClearCell(x, y, background);
       return true;
     }
-    // Outside cells block. Wide arithmetic, since a record loaded from a file may hold any
-    // coordinates.
+    // Outside cells block, so only a record on the grid or next to it can move, and its new
+    // position fits the hot part. Wide arithmetic, since a record loaded from a file may hold
+    // any coordinates.
     const int64_t x64 = x;
     const int64_t y64 = y;
     const int64_t candidates[5][2] = {
@@ -150,10 +165,10 @@ struct Step {
       const int32_t cy = static_cast<int32_t>(c[1]);
       const std::size_t target = Index(cx, cy);
       if (cells[target] != CellEmpty) continue;
-      grain.x = cx;
-      grain.y = cy;
+      grain.x = static_cast<int16_t>(cx);
+      grain.y = static_cast<int16_t>(cy);
       world.ClearCell(x, y, background);
-      pixels[target] = static_cast<uint32_t>(grain.colour);
+      pixels[target] = static_cast<uint32_t>(colours[grain.cold]);
       cells[target] = i;
       return true;
     }
@@ -169,6 +184,7 @@ struct Step {
 // slots), the processor's own prefetching keeps up, and requests measured 20-50 % slower.
 int32_t MoveAllSettling(Step& step, bool floorOn, int64_t floorRow) {
   ParticleHot* __restrict const hot = step.hot;
+  const int32_t* __restrict const colours = step.colours;
   int32_t* __restrict const cells = step.cells;
   uint32_t* __restrict const pixels = step.pixels;
   const int32_t d = step.d;
@@ -211,11 +227,11 @@ int32_t MoveAllSettling(Step& step, bool floorOn, int64_t floorRow) {
       continue;
     }
     const std::size_t target = here + static_cast<std::size_t>(offset);
-    hot[i].x = x + dx;
-    hot[i].y = y + dy;
+    hot[i].x = static_cast<int16_t>(x + dx);
+    hot[i].y = static_cast<int16_t>(y + dy);
     pixels[here] = background;
     cells[here] = CellEmpty;
-    pixels[target] = static_cast<uint32_t>(grain.colour);
+    pixels[target] = static_cast<uint32_t>(colours[grain.cold]);
     cells[target] = i;
   }
   return live;
@@ -287,56 +303,59 @@ constexpr int32_t kTargetAhead = 16;
 constexpr int32_t kBlock = 64;
 static_assert(kBlock + kTargetAhead < static_cast<int32_t>(DrawQueue::kAhead));
 
-class Forecast {
- public:
-  Forecast() { std::fill(std::begin(here_), std::end(here_), kNone); }
+// Which of the five candidates of a grain is the first empty one (0 ... 4, or MoveTable::kStuck
+// for none), by the empty cells near it: bits 0 ... 2 the cells x - 1, x, x + 1 on the row
+// below, bits 3 and 5 the cells x - 1 and x + 1 on its own row.
+using FirstEmptyTable = std::array<int8_t, 64>;
+constexpr FirstEmptyTable BuildFirstEmpty(int32_t d) {
+  FirstEmptyTable table{};
+  for (unsigned index = 0; index < table.size(); ++index) {
+    const auto belowAt = [&](int32_t dx) { return (index >> (dx + 1)) & 1u; };
+    const auto besideAt = [&](int32_t dx) { return (index >> (dx + 4)) & 1u; };
+    const unsigned empty[MoveTable::kStuck] = {belowAt(0), besideAt(-d), besideAt(d), belowAt(-d),
+                                               belowAt(d)};
+    int first = MoveTable::kStuck;
+    for (int k = MoveTable::kStuck - 1; k >= 0; --k) first = empty[k] != 0 ? k : first;
+    table[index] = static_cast<int8_t>(first);
+  }
+  return table;
+}
+constexpr FirstEmptyTable kFirstEmptyRight = BuildFirstEmpty(+1);
+constexpr FirstEmptyTable kFirstEmptyLeft = BuildFirstEmpty(-1);
 
-  // Slot j's cells stage.
-  [[gnu::always_inline]] void Cells(const Step& step, Interior interior, const ParticleHot* hot,
-                                    int32_t j) {
-    const ParticleHot grain = hot[j];
-    const bool inside = interior.Holds(grain.x, grain.y);
-    const std::size_t here = inside ? step.Index(grain.x, grain.y) : 0;
-    const auto row = static_cast<std::size_t>(step.width);
-    __builtin_prefetch(step.cells + here);
-    __builtin_prefetch(step.cells + here + (inside ? row : 0));
-    __builtin_prefetch(step.cells + here - (inside ? row : 0));
-    __builtin_prefetch(step.pixels + here);
-    here_[Ring(j)] = inside ? static_cast<uint32_t>(here) : kNone;
-  }
-  // Slot j's target stage.
-  [[gnu::always_inline]] void Target(const Step& step, const MoveTable& moves,
-                                     const DrawQueue& draws, int32_t j) {
-    const uint32_t here = here_[Ring(j)];
-    if (here == kNone) return;
-    const int draw = draws.Peek(pending_);
-    flagged_[Ring(j)] = 1;
-    ++pending_;
-    const std::size_t target = here + static_cast<std::size_t>(moves.offset[MoveTable::kStuck + draw]);
-    __builtin_prefetch(step.pixels + target);
-    const int32_t s = step.cells[target];
-    const bool slot = static_cast<uint32_t>(s) - 1u < static_cast<uint32_t>(step.capacity);
-    __builtin_prefetch(step.hot + (slot ? s : j), 1);
-  }
-  // Slot i is visited now.
-  [[gnu::always_inline]] void Visit(int32_t i) {
-    pending_ -= flagged_[Ring(i)];
-    flagged_[Ring(i)] = 0;
-    here_[Ring(i)] = kNone;
+class FirstEmpty {
+ public:
+  explicit FirstEmpty(int32_t d)
+      : table_(d > 0 ? kFirstEmptyRight.data() : kFirstEmptyLeft.data()) {}
+
+  // own, below: bit n set when cell x - 2 + n of that row is empty. The first cell and the
+  // grain's own are not candidates and do not count.
+  int Of(unsigned own, unsigned below) const {
+    return table_[((below >> 1) & 7u) | ((own & 0b1010u) << 2)];
   }
 
  private:
-  static constexpr uint32_t kRing = 64;
-  static_assert(kCellsAhead < static_cast<int32_t>(kRing));
-  static constexpr uint32_t kNone = UINT32_MAX;
-  static uint32_t Ring(int32_t j) { return static_cast<uint32_t>(j) % kRing; }
-  uint64_t pending_ = 0;  // slots taken to draw, forecast but not visited yet
-  uint8_t flagged_[kRing] = {};
-  uint32_t here_[kRing];  // cell index of an interior grain, from its cells stage
+  const int8_t* table_;
 };
 
+// The empty cells among the four at `cell` ... `cell` + 3, as bits 0 ... 3.
+[[gnu::always_inline]] inline unsigned EmptyOfFour(const int32_t* cell) {
+#if defined(__SSE2__)
+  const __m128i states = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell));
+  const __m128i empty = _mm_cmpeq_epi32(states, _mm_set1_epi32(CellEmpty));
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(empty)));
+#else
+  unsigned bits = 0;
+  for (int n = 0; n < 4; ++n) bits |= (cell[n] == CellEmpty ? 1u : 0u) << n;
+  return bits;
+#endif
+}
+
 int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow) {
+  // Everything the loop uses is a local, so that no store to the grids or the table makes the
+  // compiler read it again.
   ParticleHot* __restrict const hot = step.hot;
+  const int32_t* __restrict const colours = step.colours;
   int32_t* __restrict const cells = step.cells;
   uint32_t* __restrict const pixels = step.pixels;
   const std::ptrdiff_t width = step.width;
@@ -344,19 +363,53 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
   const uint32_t background = step.background;
   const Interior interior = Interior::Of(step);
   const MoveTable moves(step.d, width);
+  const FirstEmpty firstEmpty(step.d);
+  const auto index = [width](int32_t x, int32_t y) {
+    return static_cast<std::size_t>(x) +
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+  };
 
-  // Particles appended later in the cycle wait for the next step.
-  const int32_t count = step.world.ParticleCount;
-  int32_t live = 0;
+  // The forecast of the slots between the stages, in rings by slot.
+  constexpr uint32_t kRing = 64;
+  static_assert(kCellsAhead < static_cast<int32_t>(kRing));
+  constexpr uint32_t kNone = UINT32_MAX;
+  const auto ring = [](int32_t j) { return static_cast<uint32_t>(j) % kRing; };
+  uint32_t forecastCell[kRing];  // cell index of an interior grain, from its cells stage
+  uint32_t drawing[kRing] = {};  // 1 for a slot taken to draw, until it is visited
+  std::fill(std::begin(forecastCell), std::end(forecastCell), kNone);
+  uint64_t pending = 0;  // slots taken to draw, forecast but not visited yet
+
+  const auto cellsStage = [&](int32_t j) __attribute__((always_inline)) {
+    const ParticleHot grain = hot[j];
+    const bool inside = interior.Holds(grain.x, grain.y);
+    const std::size_t here = inside ? index(grain.x, grain.y) : 0;
+    const auto row = static_cast<std::size_t>(inside ? width : 0);
+    __builtin_prefetch(cells + here);
+    __builtin_prefetch(cells + here + row);
+    __builtin_prefetch(cells + here - row);
+    __builtin_prefetch(pixels + here);
+    forecastCell[ring(j)] = inside ? static_cast<uint32_t>(here) : kNone;
+  };
   DrawQueue queue(random);
-  Forecast forecast;
-  queue.TopUp();
-  for (int32_t j = 1; j <= std::min(count, kCellsAhead); ++j)
-    forecast.Cells(step, interior, hot, j);
-  for (int32_t j = 1; j <= std::min(count, kTargetAhead); ++j)
-    forecast.Target(step, moves, queue, j);
-
+  const auto targetStage = [&](int32_t j) __attribute__((always_inline)) {
+    const uint32_t here = forecastCell[ring(j)];
+    if (here == kNone) return;
+    const int draw = queue.Peek(pending);
+    drawing[ring(j)] = 1;
+    ++pending;
+    const std::size_t target =
+        here + static_cast<std::size_t>(moves.offset[MoveTable::kStuck + draw]);
+    __builtin_prefetch(pixels + target);
+    const int32_t s = cells[target];
+    const bool slot = static_cast<uint32_t>(s) - 1u < capacity;
+    __builtin_prefetch(hot + (slot ? s : j), 1);
+  };
+  int32_t live = 0;
   const auto visit = [&](int32_t i) __attribute__((always_inline)) {
+    pending -= drawing[ring(i)];
+    drawing[ring(i)] = 0;
+    forecastCell[ring(i)] = kNone;
+
     const ParticleHot grain = hot[i];
     const int32_t x = grain.x;
     const int32_t y = grain.y;
@@ -368,13 +421,9 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
     // The outcome turns on the random draw, so it is chosen by arithmetic: a move into an empty
     // candidate, an exchange with the mixing target, or nothing, which is done as an exchange of
     // the grain's cell and record with themselves.
-    const std::size_t here = step.Index(x, y);
+    const std::size_t here = index(x, y);
     const int32_t* c = cells + here;
-    const int d = step.d;
-    const unsigned empty = (c[width] == CellEmpty ? 1u : 0u) | (c[-d] == CellEmpty ? 2u : 0u) |
-                           (c[d] == CellEmpty ? 4u : 0u) | (c[width - d] == CellEmpty ? 8u : 0u) |
-                           (c[width + d] == CellEmpty ? 16u : 0u) | (1u << MoveTable::kStuck);
-    const int k = __builtin_ctz(empty);
+    const int k = firstEmpty.Of(EmptyOfFour(c - 2), EmptyOfFour(c + width - 2));
     const bool settles = k < MoveTable::kStuck;
     const int draw = queue.Take(!settles);
     const int move = settles ? k : MoveTable::kStuck + draw;
@@ -394,30 +443,37 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
     const uint32_t targetPixel = pixels[target];
     hot[partner] = grain;
     ParticleHot mine = partnerRecord;
-    mine.x = repositions ? x + moves.dx[move] : mine.x;
-    mine.y = repositions ? y + moves.dy[move] : mine.y;
+    mine.x = static_cast<int16_t>(repositions ? x + moves.dx[move] : mine.x);
+    mine.y = static_cast<int16_t>(repositions ? y + moves.dy[move] : mine.y);
     hot[i] = mine;
+    // The colour is read only when the grain moves into an empty cell: in a pile that is rare,
+    // and the colours lie in slot order only until the first exchange.
+    uint32_t arriving = herePixel;
+    if (settles) arriving = static_cast<uint32_t>(colours[grain.cold]);
     pixels[here] = settles ? background : targetPixel;
     cells[here] = settles ? CellEmpty : targetState;
-    pixels[target] = settles ? static_cast<uint32_t>(grain.colour) : herePixel;
+    pixels[target] = arriving;
     cells[target] = settles ? i : own;
   };
 
+  // Particles appended later in the cycle wait for the next step.
+  const int32_t count = step.world.ParticleCount;
+  queue.TopUp();
+  for (int32_t j = 1; j <= std::min(count, kCellsAhead); ++j) cellsStage(j);
+  for (int32_t j = 1; j <= std::min(count, kTargetAhead); ++j) targetStage(j);
   for (int32_t i = 1; i <= count;) {
     queue.TopUp();
     const int32_t last = std::min(count, i + (kBlock - 1));
     if (last + kCellsAhead <= count) {
       for (; i <= last; ++i) {
-        forecast.Cells(step, interior, hot, i + kCellsAhead);
-        forecast.Target(step, moves, queue, i + kTargetAhead);
-        forecast.Visit(i);
+        cellsStage(i + kCellsAhead);
+        targetStage(i + kTargetAhead);
         visit(i);
       }
     } else {
       for (; i <= last; ++i) {
-        if (i + kCellsAhead <= count) forecast.Cells(step, interior, hot, i + kCellsAhead);
-        if (i + kTargetAhead <= count) forecast.Target(step, moves, queue, i + kTargetAhead);
-        forecast.Visit(i);
+        if (i + kCellsAhead <= count) cellsStage(i + kCellsAhead);
+        if (i + kTargetAhead <= count) targetStage(i + kTargetAhead);
         visit(i);
       }
     }
@@ -440,6 +496,7 @@ void MoveParticles(World& world, const Options& options, Random& random, ClientE
   if (floorOn) rowLimit = std::clamp<int64_t>(floorRow, 0, rowLimit);
   Step step{world,
             world.ParticleTable.Hot(),
+            world.ParticleTable.Colours(),
             world.CellGrid.data(),
             world.PixelGrid.Pixels(),
             width,

@@ -21,17 +21,32 @@ int32_t CapacityCeiling(int32_t width, int32_t height) {
 }
 
 ParticleTable::ParticleTable(int32_t capacity)
-    : hot_(SlotCount(capacity)), cold_(SlotCount(capacity)) {
-  for (std::size_t i = 0; i < hot_.size(); ++i) hot_[i] = {0, 0, 0, static_cast<uint32_t>(i)};
+    : hot_(SlotCount(capacity)), colour_(SlotCount(capacity)), cold_(SlotCount(capacity)) {
+  for (std::size_t i = 0; i < hot_.size(); ++i) hot_[i] = {0, 0, static_cast<uint32_t>(i)};
+}
+
+void ParticleTable::SetPosition(int32_t slot, int32_t x, int32_t y) {
+  ParticleHot& hot = hot_[Slot(slot)];
+  const bool fits = x > kFarX && x <= INT16_MAX && y >= INT16_MIN && y <= INT16_MAX;
+  if (fits) {
+    if (hot.x == kFarX) far_.erase(hot.cold);
+    hot.x = static_cast<int16_t>(x);
+    hot.y = static_cast<int16_t>(y);
+  } else {
+    far_[hot.cold] = {x, y};
+    hot.x = kFarX;
+    hot.y = 0;
+  }
 }
 
 Particle ParticleTable::Read(int32_t slot) const {
   const ParticleHot& hot = hot_[Slot(slot)];
   const ParticleCold& cold = cold_[hot.cold];
   Particle record;
-  record.x = hot.x;
-  record.y = hot.y;
-  record.colour = hot.colour;
+  const ParticlePosition at = Position(slot);
+  record.x = at.x;
+  record.y = at.y;
+  record.colour = colour_[hot.cold];
   std::memcpy(record.reserved0, cold.reserved0, sizeof record.reserved0);
   record.kind = cold.kind;
   std::memcpy(record.reserved1, cold.reserved1, sizeof record.reserved1);
@@ -39,11 +54,10 @@ Particle ParticleTable::Read(int32_t slot) const {
 }
 
 void ParticleTable::Write(int32_t slot, const Particle& record) {
-  ParticleHot& hot = hot_[Slot(slot)];
-  ParticleCold& cold = cold_[hot.cold];
-  hot.x = record.x;
-  hot.y = record.y;
-  hot.colour = record.colour;
+  SetPosition(slot, record.x, record.y);
+  const uint32_t index = hot_[Slot(slot)].cold;
+  ParticleCold& cold = cold_[index];
+  colour_[index] = record.colour;
   std::memcpy(cold.reserved0, record.reserved0, sizeof cold.reserved0);
   cold.kind = record.kind;
   std::memcpy(cold.reserved1, record.reserved1, sizeof cold.reserved1);
@@ -51,12 +65,12 @@ void ParticleTable::Write(int32_t slot, const Particle& record) {
 
 void ParticleTable::CopyRecord(int32_t from, int32_t to) {
   if (from == to) return;
-  const ParticleHot& source = hot_[Slot(from)];
-  ParticleHot& target = hot_[Slot(to)];
-  target.x = source.x;
-  target.y = source.y;
-  target.colour = source.colour;
-  cold_[target.cold] = cold_[source.cold];
+  const ParticlePosition at = Position(from);
+  SetPosition(to, at.x, at.y);
+  const uint32_t source = hot_[Slot(from)].cold;
+  const uint32_t target = hot_[Slot(to)].cold;
+  colour_[target] = colour_[source];
+  cold_[target] = cold_[source];
 }
 
 void ParticleTable::Resize(int32_t capacity) {
@@ -64,21 +78,29 @@ void ParticleTable::Resize(int32_t capacity) {
   if (slots >= hot_.size()) {
     const std::size_t old = hot_.size();
     hot_.resize(slots);
+    colour_.resize(slots, 0);
     cold_.resize(slots, ParticleCold{});
-    for (std::size_t i = old; i < slots; ++i) hot_[i] = {0, 0, 0, static_cast<uint32_t>(i)};
+    for (std::size_t i = old; i < slots; ++i) hot_[i] = {0, 0, static_cast<uint32_t>(i)};
     return;
   }
-  // Shrinking: the remaining slots may own cold words beyond the new end, so rebuild both parts
+  // Shrinking: the remaining slots may own cold words beyond the new end, so rebuild every part
   // with each slot owning the cold words of its own index.
   std::vector<ParticleHot, HugePageAllocator<ParticleHot>> hot(slots);
+  std::vector<int32_t, HugePageAllocator<int32_t>> colour(slots);
   std::vector<ParticleCold> cold(slots);
+  std::unordered_map<uint32_t, ParticlePosition> far;
   for (std::size_t i = 0; i < slots; ++i) {
+    const uint32_t index = hot_[i].cold;
     hot[i] = hot_[i];
-    cold[i] = cold_[hot_[i].cold];
+    colour[i] = colour_[index];
+    cold[i] = cold_[index];
+    if (hot_[i].x == kFarX) far[static_cast<uint32_t>(i)] = far_.at(index);
     hot[i].cold = static_cast<uint32_t>(i);
   }
   hot_ = std::move(hot);
+  colour_ = std::move(colour);
   cold_ = std::move(cold);
+  far_ = std::move(far);
 }
 
 }  // namespace grainbox

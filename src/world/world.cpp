@@ -15,16 +15,16 @@ const char* CellFault(const World& world, std::size_t index) {
   const int32_t capacity = world.ParticleTable.Capacity();
   if (n < 1 || n > capacity) return nullptr;
   if (n > world.ParticleCount) return "a slot above ParticleCount";
-  const ParticleHot& record = world.ParticleTable.Hot()[n];
-  if (record.x == kDeadX) return "a dead record";
-  if (world.Inside(record.x, record.y) && world.Index(record.x, record.y) == index) return nullptr;
+  if (!world.ParticleTable.IsLive(n)) return "a dead record";
+  const ParticlePosition at = world.ParticleTable.Position(n);
+  if (world.Inside(at.x, at.y) && world.Index(at.x, at.y) == index) return nullptr;
   return "a record lying elsewhere";
 }
 
 }  // namespace
 
 World::World(int32_t width, int32_t height, int32_t capacity)
-    : PixelGrid(width, height),
+    : PixelGrid(std::min(width, kMaxWorldSide), std::min(height, kMaxWorldSide)),
       CellGrid(PixelGrid.PixelCount(), CellEmpty),
       ParticleTable(capacity) {}
 
@@ -56,7 +56,7 @@ std::optional<std::string> ValidateWorld(const World& world) {
     if (fault == nullptr) continue;
     const auto width = static_cast<std::size_t>(world.Width());
     const int32_t n = world.CellGrid[i];
-    const ParticleHot& record = world.ParticleTable.Hot()[n];
+    const ParticlePosition record = world.ParticleTable.Position(n);
     add("cell (");
     addNumber(static_cast<int64_t>(i % width));
     add(", ");
@@ -68,7 +68,7 @@ std::optional<std::string> ValidateWorld(const World& world) {
     if (n > world.ParticleCount) {
       add(" ");
       addNumber(world.ParticleCount);
-    } else if (record.x != kDeadX) {
+    } else if (world.ParticleTable.IsLive(n)) {
       add(" at (");
       addNumber(record.x);
       add(", ");

@@ -55,7 +55,7 @@ using CellStates = std::vector<int32_t, HugePageAllocator<int32_t>>;
 // and such a record goes on moving from the position it holds. ValidateWorld checks all of it.
 struct World {
   // An empty world on a W x H playfield with a zeroed particle table of `capacity`; the cells
-  // are not yet cleared (ClearPlayfield does that).
+  // are not yet cleared (ClearPlayfield does that). A side above kMaxWorldSide is taken as that.
   World(int32_t width, int32_t height, int32_t capacity);
 
   int32_t Width() const { return PixelGrid.Width(); }

@@ -99,6 +99,14 @@ ClientExtent RandomExtent(Dice& dice, int32_t width, int32_t height, double mini
   return extent;
 }
 
+// Now and then a coordinate far off any grid, as only a hand-made file can hold it: past 16 bits,
+// or at the ends of the 32-bit range.
+int32_t MaybeFar(Dice& dice, int32_t coordinate) {
+  if (!dice.Chance(0.15)) return coordinate;
+  constexpr int32_t kFar[] = {INT32_MIN, -32769, -32768, 32768, 40000, INT32_MAX};
+  return kFar[dice.Between(0, 5)];
+}
+
 Particle RandomRecord(Dice& dice, int32_t x, int32_t y) {
   Particle record;
   record.x = x;
@@ -155,7 +163,7 @@ SimulatedPair RandomRun(uint64_t seed, const Profile& profile) {
   const double ghostOdds = dice.Between(0, 15) / 100.0;
   for (std::size_t next = 0; next < grainCells.size();) {
     if (dice.Chance(deadOdds)) {
-      records.push_back(RandomRecord(dice, kDeadX, dice.Between(-2, height + 1)));
+      records.push_back(RandomRecord(dice, kDeadX, MaybeFar(dice, dice.Between(-2, height + 1))));
       recordCell.push_back(SIZE_MAX);
     } else if (dice.Chance(ghostOdds)) {
       // Mostly inside the grid; now and then off it, as a damaged file could bring it.
@@ -163,7 +171,9 @@ SimulatedPair RandomRun(uint64_t seed, const Profile& profile) {
       const int32_t x = off ? (dice.Chance(0.5) ? dice.Between(-3, -2) : width + dice.Between(0, 2))
                             : dice.Between(0, width - 1);
       const int32_t y = off ? dice.Between(-2, height + 2) : dice.Between(0, height - 1);
-      records.push_back(RandomRecord(dice, x, y));
+      const bool far = off && dice.Chance(0.5);
+      records.push_back(far ? RandomRecord(dice, MaybeFar(dice, x), MaybeFar(dice, y))
+                            : RandomRecord(dice, x, y));
       recordCell.push_back(SIZE_MAX);
     } else {
       const std::size_t cell = grainCells[next++];
