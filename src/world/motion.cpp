@@ -45,7 +45,7 @@ class DrawQueue {
   void TopUp() {
     if (generated_ - made_ < kAhead) Refill();
   }
-  void Finish() {
+  [[gnu::always_inline]] void Finish() {
     if (made_ == generated_) return;  // the generator already stands after the last draw taken
     random_ = chunkStart_[(made_ / kChunk) % kChunks];
     for (uint64_t n = made_ % kChunk; n > 0; --n) random_.Draw20();
@@ -60,7 +60,7 @@ class DrawQueue {
 
   // Draws whole chunks until 3 * kChunk draws are in store. The oldest chunk still in use is at
   // most 3 chunks behind the newest, so 4 chunk starts are enough to go back to it.
-  void Refill() {
+  [[gnu::always_inline]] void Refill() {
     while (generated_ - made_ < kRing - kChunk) {
       chunkStart_[(generated_ / kChunk) % kChunks] = random_;
       for (uint64_t n = 0; n < kChunk; ++n, ++generated_)
@@ -131,17 +131,25 @@ struct Step {
     std::swap(cells[from], cells[to]);
   }
 
+  // What became of a grain off the fast path.
+  enum class Outcome { Dead, Moved, Stuck };
+  struct Visited {
+    Outcome outcome;
+    int32_t x;  // where a stuck grain lies
+    int32_t y;
+  };
+
   // A grain off the fast path: dead, on or below the floor, at the grid's edge, or naming a cell
-  // off the grid (a far one among them). Returns whether the record is live.
-  template <bool kMixing>
-  bool Slow(int32_t i, DrawQueue* draws, bool floorOn, int64_t floorRow) {
+  // off the grid (a far one among them). A stuck grain has found no empty candidate; with
+  // mixing, its mixing move follows. A grain the floor removed counts as moved: it was live.
+  Visited Slow(int32_t i, bool floorOn, int64_t floorRow) {
     ParticleHot& grain = hot[i];
     // A far record is read and killed through the table, and never moves.
     const bool far = grain.x == kFarX;
     const ParticlePosition at =
         far ? world.ParticleTable.Position(i) : ParticlePosition{grain.x, grain.y};
     const int32_t x = at.x;
-    if (x == kDeadX) return false;
+    if (x == kDeadX) return {Outcome::Dead, x, at.y};
     const int32_t y = at.y;
     if (floorOn && y >= floorRow) {
       if (far) {
@@ -150,7 +158,7 @@ struct Step {
         grain.x = kDeadX;
       }
       world.ClearCell(x, y, background);
-      return true;
+      return {Outcome::Moved, x, y};
     }
     // Outside cells block, so only a record on the grid or next to it can move, and its new
     // position fits the hot part. Wide arithmetic, since a record loaded from a file may hold
@@ -170,10 +178,9 @@ struct Step {
       world.ClearCell(x, y, background);
       pixels[target] = static_cast<uint32_t>(colours[grain.cold]);
       cells[target] = i;
-      return true;
+      return {Outcome::Moved, x, y};
     }
-    if constexpr (kMixing) Mix(i, x, y, draws->Take(true));
-    return true;
+    return {Outcome::Stuck, x, y};
   }
 };
 
@@ -198,7 +205,7 @@ int32_t MoveAllSettling(Step& step, bool floorOn, int64_t floorRow) {
     const int32_t x = grain.x;
     const int32_t y = grain.y;
     if (!step.Fast(x, y)) {
-      live += step.Slow<false>(i, nullptr, floorOn, floorRow) ? 1 : 0;
+      live += step.Slow(i, floorOn, floorRow).outcome != Step::Outcome::Dead ? 1 : 0;
       continue;
     }
     ++live;
@@ -404,7 +411,7 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
     const bool slot = static_cast<uint32_t>(s) - 1u < capacity;
     __builtin_prefetch(hot + (slot ? s : j), 1);
   };
-  int32_t live = 0;
+  int32_t dead = 0;
   const auto visit = [&](int32_t i) __attribute__((always_inline)) {
     pending -= drawing[ring(i)];
     drawing[ring(i)] = 0;
@@ -414,10 +421,13 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
     const int32_t x = grain.x;
     const int32_t y = grain.y;
     if (!interior.Holds(x, y)) {
-      live += step.Slow<true>(i, &queue, floorOn, floorRow) ? 1 : 0;
+      const Step::Visited visited = step.Slow(i, floorOn, floorRow);
+      dead += visited.outcome == Step::Outcome::Dead ? 1 : 0;
+      if (visited.outcome == Step::Outcome::Stuck) {
+        step.Mix(i, visited.x, visited.y, queue.Take(true));
+      }
       return;
     }
-    ++live;
     // The outcome turns on the random draw, so it is chosen by arithmetic: a move into an empty
     // candidate, an exchange with the mixing target, or nothing, which is done as an exchange of
     // the grain's cell and record with themselves.
@@ -479,7 +489,7 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
     }
   }
   queue.Finish();
-  return live;
+  return std::max(count, 0) - dead;
 }
 
 }  // namespace

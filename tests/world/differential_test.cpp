@@ -100,10 +100,10 @@ ClientExtent RandomExtent(Dice& dice, int32_t width, int32_t height, double mini
 }
 
 // Now and then a coordinate far off any grid, as only a hand-made file can hold it: past 16 bits,
-// or at the ends of the 32-bit range.
+// or near the ends of the 32-bit range (the literal step's arithmetic stays inside it).
 int32_t MaybeFar(Dice& dice, int32_t coordinate) {
   if (!dice.Chance(0.15)) return coordinate;
-  constexpr int32_t kFar[] = {INT32_MIN, -32769, -32768, 32768, 40000, INT32_MAX};
+  constexpr int32_t kFar[] = {INT32_MIN + 2, -32769, -32768, 32768, 40000, INT32_MAX - 2};
   return kFar[dice.Between(0, 5)];
 }
 
