@@ -205,6 +205,9 @@ int32_t MoveAllSettling(Step& step, bool floorOn, int64_t floorRow) {
     const int32_t x = grain.x;
     const int32_t y = grain.y;
     if (!step.Fast(x, y)) {
+      // Dead records are passed over here: a table that has lost most of its grains is mostly
+      // dead records, and the call cost a table of them twice as long as the whole pass.
+      if (x == kDeadX) continue;
       live += step.Slow(i, floorOn, floorRow).outcome != Step::Outcome::Dead ? 1 : 0;
       continue;
     }
@@ -421,6 +424,10 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
     const int32_t x = grain.x;
     const int32_t y = grain.y;
     if (!interior.Holds(x, y)) {
+      if (x == kDeadX) {
+        ++dead;
+        return;
+      }
       const Step::Visited visited = step.Slow(i, floorOn, floorRow);
       dead += visited.outcome == Step::Outcome::Dead ? 1 : 0;
       if (visited.outcome == Step::Outcome::Stuck) {
