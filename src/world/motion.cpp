@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -26,29 +27,25 @@ int32_t Clamp(int64_t value, int32_t high) {
 }
 
 // The draws of a step's mixing moves, made ahead in chunks so that the loop takes one without a
-// branch, and so that the forecast below can read the draws still to come. Finish leaves the
+// branch, and so that the forecast below can read the draws still to come. The step counts the
+// draws it has taken itself (`made`), so that the count stays in a register. Finish leaves the
 // generator exactly as if the step had drawn its numbers one by one: each chunk keeps the state
 // it was drawn from, and the chunk in use is drawn again up to the last number taken.
 class DrawQueue {
  public:
   explicit DrawQueue(Random& random) : random_(random) {}
 
-  // The next draw; it counts as made only if `take`.
-  int Take(bool take) {
-    const int draw = ring_[made_ % kRing];
-    made_ += take ? 1 : 0;
-    return draw;
+  // The step's draw number n; made <= n < made + kAhead since the latest TopUp(made).
+  int At(uint64_t n) const { return ring_[n % kRing]; }
+  // Keeps at least kAhead draws after the `made` taken in store; called before the first draw
+  // and once per block.
+  void TopUp(uint64_t made) {
+    if (generated_ - made < kAhead) Refill(made);
   }
-  // The draw `ahead` places after the next one (ahead < kAhead).
-  int Peek(uint64_t ahead) const { return ring_[(made_ + ahead) % kRing]; }
-  // Keeps at least kAhead draws in store; called before the first draw and once per block.
-  void TopUp() {
-    if (generated_ - made_ < kAhead) Refill();
-  }
-  [[gnu::always_inline]] void Finish() {
-    if (made_ == generated_) return;  // the generator already stands after the last draw taken
-    random_ = chunkStart_[(made_ / kChunk) % kChunks];
-    for (uint64_t n = made_ % kChunk; n > 0; --n) random_.Draw20();
+  [[gnu::always_inline]] void Finish(uint64_t made) {
+    if (made == generated_) return;  // the generator already stands after the last draw taken
+    random_ = chunkStart_[(made / kChunk) % kChunks];
+    for (uint64_t n = made % kChunk; n > 0; --n) random_.Draw20();
   }
 
   static constexpr uint64_t kAhead = 128;
@@ -60,8 +57,8 @@ class DrawQueue {
 
   // Draws whole chunks until 3 * kChunk draws are in store. The oldest chunk still in use is at
   // most 3 chunks behind the newest, so 4 chunk starts are enough to go back to it.
-  [[gnu::always_inline]] void Refill() {
-    while (generated_ - made_ < kRing - kChunk) {
+  [[gnu::always_inline]] void Refill(uint64_t made) {
+    while (generated_ - made < kRing - kChunk) {
       chunkStart_[(generated_ / kChunk) % kChunks] = random_;
       for (uint64_t n = 0; n < kChunk; ++n, ++generated_)
         ring_[generated_ % kRing] = static_cast<int8_t>(random_.Draw20());
@@ -69,7 +66,6 @@ class DrawQueue {
   }
 
   Random& random_;
-  uint64_t made_ = 0;       // draws the step has taken
   uint64_t generated_ = 0;  // draws made into the ring
   Random chunkStart_[kChunks]{Random(0), Random(0), Random(0), Random(0)};
   int8_t ring_[kRing] = {};
@@ -313,6 +309,13 @@ constexpr int32_t kTargetAhead = 16;
 constexpr int32_t kBlock = 64;
 static_assert(kBlock + kTargetAhead < static_cast<int32_t>(DrawQueue::kAhead));
 
+// A hot record's 8 bytes as one word, to compare two records in one go.
+inline uint64_t Bits(const ParticleHot& record) {
+  uint64_t bits;
+  std::memcpy(&bits, &record, sizeof bits);
+  return bits;
+}
+
 // Which of the five candidates of a grain is the first empty one (0 ... 4, or MoveTable::kStuck
 // for none), by the empty cells near it: bits 0 ... 2 the cells x - 1, x, x + 1 on the row
 // below, bits 3 and 5 the cells x - 1 and x + 1 on its own row.
@@ -384,10 +387,15 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
   static_assert(kCellsAhead < static_cast<int32_t>(kRing));
   constexpr uint32_t kNone = UINT32_MAX;
   const auto ring = [](int32_t j) { return static_cast<uint32_t>(j) % kRing; };
-  uint32_t forecastCell[kRing];  // cell index of an interior grain, from its cells stage
+  // Each slot's record as its cells stage saw it, and the cell index it found for it (kNone
+  // outside the interior): when the record is the same at the visit, which it almost always is,
+  // the visit takes the index from here.
+  uint64_t forecastRecord[kRing] = {};
+  uint32_t forecastCell[kRing];
   uint32_t drawing[kRing] = {};  // 1 for a slot taken to draw, until it is visited
   std::fill(std::begin(forecastCell), std::end(forecastCell), kNone);
   uint64_t pending = 0;  // slots taken to draw, forecast but not visited yet
+  uint64_t made = 0;     // draws taken
 
   const auto cellsStage = [&](int32_t j) __attribute__((always_inline)) {
     const ParticleHot grain = hot[j];
@@ -398,13 +406,14 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
     __builtin_prefetch(cells + here + row);
     __builtin_prefetch(cells + here - row);
     __builtin_prefetch(pixels + here);
+    forecastRecord[ring(j)] = Bits(grain);
     forecastCell[ring(j)] = inside ? static_cast<uint32_t>(here) : kNone;
   };
   DrawQueue queue(random);
   const auto targetStage = [&](int32_t j) __attribute__((always_inline)) {
     const uint32_t here = forecastCell[ring(j)];
     if (here == kNone) return;
-    const int draw = queue.Peek(pending);
+    const int draw = queue.At(made + pending);
     drawing[ring(j)] = 1;
     ++pending;
     const std::size_t target =
@@ -418,31 +427,33 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
   const auto visit = [&](int32_t i) __attribute__((always_inline)) {
     pending -= drawing[ring(i)];
     drawing[ring(i)] = 0;
-    forecastCell[ring(i)] = kNone;
 
     const ParticleHot grain = hot[i];
     const int32_t x = grain.x;
     const int32_t y = grain.y;
-    if (!interior.Holds(x, y)) {
-      if (x == kDeadX) {
-        ++dead;
+    std::size_t here = forecastCell[ring(i)];
+    if (Bits(grain) != forecastRecord[ring(i)] || here == kNone) {
+      if (!interior.Holds(x, y)) {
+        if (x == kDeadX) {
+          ++dead;
+          return;
+        }
+        const Step::Visited visited = step.Slow(i, floorOn, floorRow);
+        dead += visited.outcome == Step::Outcome::Dead ? 1 : 0;
+        if (visited.outcome == Step::Outcome::Stuck)
+          step.Mix(i, visited.x, visited.y, queue.At(made++));
         return;
       }
-      const Step::Visited visited = step.Slow(i, floorOn, floorRow);
-      dead += visited.outcome == Step::Outcome::Dead ? 1 : 0;
-      if (visited.outcome == Step::Outcome::Stuck) {
-        step.Mix(i, visited.x, visited.y, queue.Take(true));
-      }
-      return;
+      here = index(x, y);
     }
     // The outcome turns on the random draw, so it is chosen by arithmetic: a move into an empty
     // candidate, an exchange with the mixing target, or nothing, which is done as an exchange of
     // the grain's cell and record with themselves.
-    const std::size_t here = index(x, y);
     const int32_t* c = cells + here;
     const int k = firstEmpty.Of(EmptyOfFour(c - 2), EmptyOfFour(c + width - 2));
     const bool settles = k < MoveTable::kStuck;
-    const int draw = queue.Take(!settles);
+    const int draw = queue.At(made);
+    made += settles ? 0 : 1;
     const int move = settles ? k : MoveTable::kStuck + draw;
     const std::size_t mixTarget = here + static_cast<std::size_t>(moves.offset[move]);
     const int32_t own = c[0];
@@ -475,11 +486,11 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
 
   // Particles appended later in the cycle wait for the next step.
   const int32_t count = step.world.ParticleCount;
-  queue.TopUp();
+  queue.TopUp(made);
   for (int32_t j = 1; j <= std::min(count, kCellsAhead); ++j) cellsStage(j);
   for (int32_t j = 1; j <= std::min(count, kTargetAhead); ++j) targetStage(j);
   for (int32_t i = 1; i <= count;) {
-    queue.TopUp();
+    queue.TopUp(made);
     const int32_t last = std::min(count, i + (kBlock - 1));
     if (last + kCellsAhead <= count) {
       for (; i <= last; ++i) {
@@ -495,7 +506,7 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
       }
     }
   }
-  queue.Finish();
+  queue.Finish(made);
   return std::max(count, 0) - dead;
 }
 
