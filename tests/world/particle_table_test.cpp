@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "world/records.h"
+#include "world/world.h"
 
 namespace grainbox {
 namespace {
@@ -69,6 +70,15 @@ TEST(ParticleTableTest, EveryPositionReadsBackThroughWriteCopyResizeAndKill) {
   for (int32_t n = 0; n < kCount; ++n) {
     EXPECT_EQ(table.Read(n + 1), RecordAt(kPositions[n].x, kPositions[n].y, n));
   }
+}
+
+// Every cell of a world, and every cell next to it, has a position that fits the hot part.
+TEST(ParticleTableTest, WorldSidesStopAtTheLargestThatFitsSixteenBits) {
+  const World wide(kMaxWorldSide + 100, 1, 0);
+  EXPECT_EQ(wide.Width(), kMaxWorldSide);
+  const World tall(1, INT32_MAX, 0);
+  EXPECT_EQ(tall.Height(), kMaxWorldSide);
+  EXPECT_EQ(tall.CellGrid.size(), std::size_t{kMaxWorldSide});
 }
 
 }  // namespace
