@@ -244,11 +244,12 @@ int32_t MoveAllSettling(Step& step, bool floorOn, int64_t floorRow) {
 }
 
 // With mixing, almost every grain of a pile is stuck and draws, and the step is bound by the work
-// per slot (a pile of 10,000 grains, all in the first-level caches, takes nearly as long a slot
-// as one of 1,000,000). So the common case gets a path of its own with nothing to clamp: a grain
-// whose five candidates and twenty mixing targets all lie inside the grid, above the floor and
-// inside the clamps. It reads every move as one offset from a table, and the grains outside it
-// (the grid's edges, the top row, grains below a narrowed client) take the general path.
+// per slot as much as by memory (a pile of 10,000 grains, all in the first two cache levels,
+// takes three quarters of the time a slot that one of 1,000,000 takes). So the common case gets a
+// path of its own with nothing to clamp: a grain whose five candidates and twenty mixing targets
+// all lie inside the grid, above the floor and inside the clamps. It reads every move as one offset
+// from a table, and the grains outside it (the grid's edges, the top row, grains below a narrowed
+// client) take the general path.
 struct Interior {
   uint32_t columns;  // x - 1 < columns: 1 <= x <= min(W - 2, mixColumn - 1)
   uint32_t rows;     // y - 1 < rows: 1 <= y <= min(rowLimit - 1, mixRow - 1)

@@ -42,10 +42,10 @@ static_assert(sizeof(ParticleCold) == 44);
 
 // Why not a plain array of Particle: the mixing exchange trades whole records between two
 // random slots, and moving 2 x 56 bytes at random places of a 56 MB table dominated the step.
-// Here the exchange swaps the hot parts only; the cold index goes along, and with it the colour
-// (apart from the hot part, since the step reads it only when a grain moves into an empty cell)
-// and the cold words, so each slot still reads out as exactly the 56 bytes it would hold as one
-// record. Cold indices always form a permutation of the slots, so no two slots share cold words.
+// Here the exchange swaps the hot parts only. The cold index goes along, and with it the record's
+// colour (in an array of its own, since the step reads it only when a grain moves into an empty
+// cell) and its cold words, so each slot still reads out as exactly the 56 bytes it would hold as
+// one record. Cold indices always form a permutation of the slots, so no two slots share them.
 // The largest capacity the program accepts from a setting, a game file or the user, for a W x H
 // playfield: twice the number of cells (each live grain needs a cell; dead records between
 // compactions may come on top), but never less than the default of 1,000,000. Bounds what a
