@@ -26,36 +26,10 @@ CellRect ClipToPlayfield(const SelectedArea& area, int32_t width, int32_t height
 
 void EraseSelection(World& world, const Options& options, int32_t eraseKind,
                     const SelectedArea& area) {
-  CellRect cells = ClipToPlayfield(area, world.Width(), world.Height());
-  cells.left = std::max(cells.left, 1);
-  cells.top = std::max(cells.top, 1);
+  const CellRect cells = ClipToPlayfield(area, world.Width(), world.Height());
   if (cells.Empty()) return;
-  const auto background = static_cast<uint32_t>(options.BGRBGColor);
-  for (int32_t x = cells.left; x <= cells.right; ++x) {
-    for (int32_t y = cells.top; y <= cells.bottom; ++y) {
-      const int32_t state = world.CellAt(x, y);
-      switch (eraseKind) {
-        case EraseAll:
-          world.KillOccupant(x, y);
-          world.ClearCell(x, y, background);
-          break;
-        case EraseBarriers:
-          if (state == CellBarrier) world.ClearCell(x, y, background);
-          break;
-        case EraseParticles:
-          if (state >= 1) {
-            world.KillOccupant(x, y);
-            world.ClearCell(x, y, background);
-          }
-          break;
-        case EraseImported:
-          if (state == CellImported) world.ClearCell(x, y, background);
-          break;
-        default:
-          return;
-      }
-    }
-  }
+  EraseSquare(world, eraseKind, cells.left, cells.right, cells.top, cells.bottom,
+              static_cast<uint32_t>(options.BGRBGColor));
 }
 
 }  // namespace grainbox

@@ -36,7 +36,7 @@ struct CellRect {
 // width x height. Corners read as unsigned reach 65535, so the area may lie far outside.
 CellRect ClipToPlayfield(const SelectedArea& area, int32_t width, int32_t height);
 
-// Erases the area's cells by `eraseKind`, column by column; column 0 and row 0 are never erased.
+// Erases the area's cells by `eraseKind`; column 0 and row 0 are never erased.
 // 0 all, 1 barriers, 2 particles (killed), 3 imported cells; other values erase nothing.
 void EraseSelection(World& world, const Options& options, int32_t eraseKind,
                     const SelectedArea& area);

@@ -7,10 +7,7 @@
 #include "world/rounding.h"
 
 namespace grainbox {
-namespace {
 
-// Clears every cell of columns x0 ... x1 by rows y0 ... y1 (cut to the grid, and to column 1
-// and row 1 and beyond) that the erase kind covers.
 void EraseSquare(World& world, int32_t kind, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                  uint32_t background) {
   x0 = std::max(x0, 1);
@@ -43,8 +40,6 @@ void EraseSquare(World& world, int32_t kind, int32_t x0, int32_t x1, int32_t y0,
     }
   }
 }
-
-}  // namespace
 
 void AddDefaultBarriers(World& world, ClientExtent extent) {
   if (world.BarrierTable.size() - 1 >= 4) return;

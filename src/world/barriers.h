@@ -29,6 +29,12 @@ struct PenState {
 inline constexpr int32_t kKeyShift = 4;
 inline constexpr int32_t kKeyControl = 8;
 
+// Clears every cell of columns x0 ... x1 by rows y0 ... y1 (cut to the grid, and to column 1 and
+// row 1 and beyond) that the erase kind covers, killing the grains there; an unknown kind erases
+// nothing.
+void EraseSquare(World& world, int32_t kind, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                 uint32_t background);
+
 // Unless the table already holds 4 or more rectangles, appends the four default barriers for the
 // client size. The grids are not changed; PaintBarrierTable stamps them.
 void AddDefaultBarriers(World& world, ClientExtent extent);
