@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <system_error>
 
 #include "storage/number_text.h"
+#include "world/rounding.h"
 
 namespace grainbox {
 namespace {
@@ -19,12 +19,6 @@ bool IsBlank(char c) {
 }
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// The nearest whole number, halves to the even one, of a value well inside int's range
-// (std::remainder rounds its quotient that way whatever the floating-point mode is).
-int RoundHalfEven(double value) {
-  return static_cast<int>(value - std::remainder(value, 1.0));
 }
 
 std::string Cut(std::string text) {
