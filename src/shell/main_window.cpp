@@ -91,10 +91,6 @@ class WindowUpdateLink : public UpdateLink {
   explicit WindowUpdateLink(grainbox::MainWindow& window) : window_(window) {}
 
   QWidget* MainWindow() override { return &window_; }
-  QPoint CenterOverMainWindow(int width, int height) override {
-    const Point point = grainbox::CenterOverMainWindow(window_.MainWindowRect(), width, height);
-    return {point.x, point.y};
-  }
   int ShowCenteredMessage(const QString& text, const QString& caption,
                           QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
     return Run(text, caption, buttons, icon, Qt::NonModal);
@@ -109,8 +105,9 @@ class WindowUpdateLink : public UpdateLink {
   int Run(const QString& text, const QString& caption, QMessageBox::StandardButtons buttons,
           QMessageBox::Icon icon, Qt::WindowModality modality) {
     QMessageBox box(icon, caption, text, buttons);
+    const Point corner = CenterOverMainWindow(window_.MainWindowRect(), 200, 200);
     const QMessageBox::StandardButton chosen =
-        RunMessageBox(box, CenterOverMainWindow(200, 200), modality);
+        RunMessageBox(box, QPoint(corner.x, corner.y), modality);
     return chosen == QMessageBox::NoButton ? QMessageBox::Cancel : chosen;
   }
 

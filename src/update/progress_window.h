@@ -20,7 +20,6 @@ class ProgressWindow : public QWidget {
   explicit ProgressWindow(QWidget* owner);
 
   void SetPosition(int position) { bar_->setValue(position); }
-  int Position() const { return bar_->value(); }
   // Closes the window without announcing a cancel.
   void Dismiss();
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QMessageBox>
-#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -13,8 +12,6 @@ class UpdateLink {
   virtual ~UpdateLink() = default;
   // The owner of the progress window, and the window it is centred over.
   virtual QWidget* MainWindow() = 0;
-  // The screen point at which a box of this size sits in the middle of the main window.
-  virtual QPoint CenterOverMainWindow(int width, int height) = 0;
   // A message box centred over the main window, as the program's other messages are; returns the
   // QMessageBox::StandardButton chosen.
   virtual int ShowCenteredMessage(const QString& text, const QString& caption,

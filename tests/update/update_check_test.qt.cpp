@@ -44,9 +44,6 @@ class FakeLink : public UpdateLink {
     window_.show();
   }
   QWidget* MainWindow() override { return &window_; }
-  QPoint CenterOverMainWindow(int width, int height) override {
-    return window_.geometry().center() - QPoint(width / 2, height / 2);
-  }
   int ShowCenteredMessage(const QString& text, const QString& caption,
                           QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
     EXPECT_EQ(caption, "Online Update");
