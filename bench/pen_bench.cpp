@@ -5,21 +5,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "world/barriers.h"
 #include "world/emission.h"
-#include "world/host.h"
 #include "world/image_stamp.h"
 #include "world/motion.h"
+#include "world/null_host.h"
 #include "world/random.h"
 #include "world/world.h"
 
 #ifdef GRAINBOX_BENCH_IMPORT
-#include <QDir>
-#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include "storage/image_import.h"
 #endif
@@ -33,15 +31,6 @@ constexpr int32_t kCapacity = 1000000;
 constexpr int32_t kPileRows = 520;  // 998,400 grains from the floor up
 constexpr ClientExtent kExtent{kWidth, kHeight + PlayfieldTop, false};
 constexpr int32_t kPenWidth = 50;
-
-class QuietHost final : public Host {
- public:
-  void PlaySound(std::string_view) override {}
-  void UpdateCaption() override {}
-  void PresentFrame() override {}
-  int64_t ReadCounter() override { return 0; }
-  ClientExtent Extent() override { return kExtent; }
-};
 
 struct Pile {
   Options options;
@@ -81,7 +70,7 @@ void BM_MotionCycle(benchmark::State& state) {
 // later ones write barrier over barrier, which costs the same writes.
 void BM_PenStroke(benchmark::State& state) {
   Pile pile;
-  QuietHost host;
+  NullHost host(kExtent);
   pile.options.ActionMode = ModeDraw;
   pile.options.PenWidth = kPenWidth;
   for (auto _ : state) {
@@ -93,7 +82,7 @@ void BM_PenStroke(benchmark::State& state) {
 
 void BM_EraserPass(benchmark::State& state) {
   Pile pile;
-  QuietHost host;
+  NullHost host(kExtent);
   pile.options.ActionMode = ModeErase;
   pile.options.PenWidth = kPenWidth;
   for (auto _ : state) {
@@ -129,10 +118,10 @@ void BM_StampScaledPicture(benchmark::State& state) {
   const std::vector<uint32_t> pixels = PicturePixels();
   const QImage image(reinterpret_cast<const uchar*>(pixels.data()), kWidth, kHeight,
                      QImage::Format_RGB32);
-  const QString path = QDir::temp().filePath(QStringLiteral("grainbox-pen-bench.png"));
+  const QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("pen.png"));
   image.save(path);
   const ScaledImage picture = LoadScaledImage(path.toStdString(), 1.0f);
-  QFile::remove(path);
   if (picture.Width() != kWidth) {
     state.SkipWithError("the picture did not load");
     return;
