@@ -130,7 +130,7 @@ launch_program() {
   (cd "$folder" && exec env "$@" ./grainbox >>"$E2E_TMP/program.log" 2>&1) &
   program_pid=$!
   E2E_PIDS+=($program_pid)
-  window=$(wait_window '^Grainbox v5.2' 30) || fail "no main window"
+  window=$(wait_window '^Grainbox v[0-9]' 30) || fail "no main window"
 }
 
 # A field of `grainbox-tool info` (the tool at $tool) of the session file below $folder.
