@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "shell/mouse_modes.h"
 #include "shell_logic/fake_shell.h"
+#include "support/scratch_folder.h"
 #include "world/emission.h"
 
 namespace grainbox::testing {
@@ -30,12 +32,7 @@ class ImageImport : public ::testing::Test {
   ImageImport() : game(700, 500, "/nonexistent-base", "/nonexistent-base/grainbox.ini") {
     game.options.PMax = 1000;
     ClearPlayfield(game.world, game.options);
-    folder = std::filesystem::temp_directory_path() /
-             ("grainbox-import-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
   }
-  ~ImageImport() override { std::filesystem::remove_all(folder); }
 
   std::string Save(const QImage& image, const std::string& name) {
     const std::filesystem::path path = folder / name;
@@ -58,15 +55,13 @@ class ImageImport : public ::testing::Test {
     }
     return b;
   }
-  int32_t ImportedCount() const {
-    int32_t n = 0;
-    for (int32_t state : game.world.CellGrid) n += state == CellImported ? 1 : 0;
-    return n;
+  int64_t ImportedCount() const {
+    return std::count(game.world.CellGrid.begin(), game.world.CellGrid.end(), CellImported);
   }
 
   Game game;
   FakeShell shell;
-  std::filesystem::path folder;
+  ScratchFolder folder;
 };
 
 TEST_F(ImageImport, A40By20PictureAt300_400CoversColumns280To319AndRows210To229) {
@@ -217,7 +212,7 @@ TEST_F(ImageImport, IconsAre24By24AndNullForWhatCannotBeDecoded) {
   EXPECT_EQ(qAlpha(icon.pixel(12, 1)), 0);  // 24 x 12 centred: the top rows are empty
   std::ofstream(folder / "broken.png") << "not a picture";
   EXPECT_TRUE(LoadImageIcon(folder / "broken.png").isNull());
-  EXPECT_TRUE(LoadImageIcon(folder).isNull());
+  EXPECT_TRUE(LoadImageIcon(folder.Path()).isNull());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,8 @@ class MouseModes : public ::testing::Test {
     }
     OnLeftButtonUp(game, shell, keys, PackPoint(points.back().x, points.back().y));
   }
-  int32_t BarrierCells() const {
-    int32_t n = 0;
-    for (int32_t state : game.world.CellGrid) n += state == CellBarrier ? 1 : 0;
-    return n;
+  int64_t BarrierCells() const {
+    return std::count(game.world.CellGrid.begin(), game.world.CellGrid.end(), CellBarrier);
   }
 
   Game game;
