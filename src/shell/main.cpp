@@ -1,6 +1,5 @@
 // The program's entry: the main window over a world the size of the whole virtual screen.
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 #include <QScreen>
 #include <QSessionManager>

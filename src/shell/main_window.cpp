@@ -9,16 +9,14 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QToolBar>

@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QMenu>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <map>
