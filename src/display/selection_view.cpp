@@ -21,6 +21,10 @@ void DrawSelectionFrame(QPainter& painter, QPoint corner1, QPoint corner2) {
 
 void DrawSelectionFrame(QPainter& painter, const QRect& frame) {
   painter.save();
+  // NOT-XOR of the red pen with what is under it: cyan over the black background, and a colour
+  // other than the one below over any ground, so the frame shows wherever it lies. The dash's
+  // gaps leave the pixels as they are.
+  painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
   QPen pen(QColor(255, 0, 0));
   pen.setWidth(0);  // cosmetic: one device pixel whatever the transformation
   pen.setStyle(Qt::DashLine);

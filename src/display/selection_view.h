@@ -1,5 +1,5 @@
-// What a selection shows and copies: the dashed red frame drawn over the presented picture (never
-// into the PixelBuffer), and the selected area's picture for the clipboard.
+// What a selection shows and copies: the dashed frame drawn over the presented picture (never into
+// the PixelBuffer), and the selected area's picture for the clipboard.
 #pragma once
 
 #include <QImage>
@@ -17,8 +17,10 @@ namespace grainbox {
 QRect SelectionFrameRect(QPoint corner1, QPoint corner2);
 
 // Draws the frame with `painter`, which paints the playfield control on top of the presented
-// picture. Removing the frame is repainting that part without it: SelectionFrameRect grown by
-// one pixel on every side covers all that the frame touched.
+// picture: a dashed red pen combined with the pixels below by NOT-XOR (RasterOp), so cyan over
+// black. The painter must be a raster one (a widget's backing store or a QImage). Removing the
+// frame is repainting that part without it: SelectionFrameRect grown by one pixel on every side
+// covers all that the frame touched.
 void DrawSelectionFrame(QPainter& painter, QPoint corner1, QPoint corner2);
 // The same for a frame already in control coordinates, as SelectionFrameRect gives it.
 void DrawSelectionFrame(QPainter& painter, const QRect& frame);

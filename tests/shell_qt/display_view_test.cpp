@@ -43,33 +43,47 @@ class DisplayViewTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The frame's pixels are the NOT-XOR of its red pen with the ground: cyan over the default
+  // black, and a colour unlike the ground over any other.
+  void frameIsDrawnOnTheOutlineOnlyAndNeverIntoThePicture_data() {
+    QTest::addColumn<QRgb>("ground");
+    QTest::addColumn<QRgb>("frame");
+    QTest::newRow("black") << qRgb(0, 0, 0) << qRgb(0, 255, 255);
+    QTest::newRow("white") << qRgb(255, 255, 255) << qRgb(255, 0, 0);
+    QTest::newRow("blue") << qRgb(0, 0, 255) << qRgb(0, 255, 0);
+    QTest::newRow("grey-blue") << kGround << qRgb(0x40, 0xAF, 0x9F);
+  }
+
   void frameIsDrawnOnTheOutlineOnlyAndNeverIntoThePicture() {
-    const QImage presented = Presented();
+    QFETCH(QRgb, ground);
+    QFETCH(QRgb, frame);
+    QImage presented(300, 200, QImage::Format_RGB32);
+    presented.fill(ground);
     QImage screen = presented;
     {
       QPainter painter(&screen);
       DrawSelectionFrame(painter, QPoint(60, 230), QPoint(20, 190));  // cells 20 ... 60, 10 ... 50
     }
-    QCOMPARE(presented.pixel(20, 10), kGround);
+    QCOMPARE(presented.pixel(20, 10), ground);
     QImage again = presented;
     {
       QPainter painter(&again);
       DrawSelectionFrame(painter, SelectionFrameRect(QPoint(20, 190), QPoint(60, 230)));
     }
     QCOMPARE(again, screen);
-    int red = 0;
+    int drawn = 0;
     for (int y = 0; y < screen.height(); ++y) {
       for (int x = 0; x < screen.width(); ++x) {
-        if (screen.pixel(x, y) == kGround) continue;
-        QCOMPARE(screen.pixel(x, y), qRgb(255, 0, 0));
+        if (screen.pixel(x, y) == ground) continue;
+        QCOMPARE(screen.pixel(x, y), frame);
         const bool onOutline = (x == 20 || x == 60) ? (y >= 10 && y <= 50)
                                                     : ((y == 10 || y == 50) && x >= 20 && x <= 60);
         QVERIFY2(onOutline, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
-        ++red;
+        ++drawn;
       }
     }
     // Dashed: some of the outline's 160 pixels, not all.
-    QVERIFY(red > 40 && red < 160);
+    QVERIFY(drawn > 40 && drawn < 160);
     QVERIFY(SelectionFrameRect(QPoint(60, 230), QPoint(20, 190))
                 .adjusted(-1, -1, 1, 1)
                 .contains(QRect(20, 10, 41, 41)));
@@ -82,7 +96,7 @@ class DisplayViewTest : public QObject {
     QCOMPARE(two.size(), QSize(2, 1));
     QCOMPARE(two.format(), QImage::Format_RGB32);
     QCOMPARE(two.pixel(1, 0), qRgb(1, 2, 3));
-    // Dragged past the window's left and top edges (unsigned corners) and beyond the picture.
+    // Corners far past the picture's right and bottom edges.
     const QImage clipped = SelectionPicture(presented, SelectionArea(65530, 65530, 5, 200));
     QCOMPARE(clipped.size(), QSize(295, 180));
     QVERIFY(SelectionPicture(presented, SelectionArea(10, 10, 20, 100)).isNull());
