@@ -33,7 +33,8 @@ struct CellRect {
 };
 
 // The playfield cells of the area (client rows less PlayfieldTop) that lie inside a grid of
-// width x height. Corners read as unsigned reach 65535, so the area may lie far outside.
+// width x height. The corners are 16-bit client coordinates, so the area may reach far past the
+// grid's right and bottom edges.
 CellRect ClipToPlayfield(const SelectedArea& area, int32_t width, int32_t height);
 
 // Erases the area's cells by `eraseKind`; column 0 and row 0 are never erased.

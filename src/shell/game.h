@@ -18,9 +18,11 @@ namespace grainbox {
 
 // A Select drag's state between the mouse messages.
 struct SelectionDrag {
-  int32_t moves = 0;   // captured moves since the button went down
-  Point corner1;       // the button-down point, client coordinates read as unsigned 16-bit
-  Point corner2;       // the latest captured move, likewise
+  int32_t moves = 0;  // captured moves since the button went down
+  // Client coordinates, each read as unsigned 16-bit but pinned to the playfield's left or top
+  // edge when the mouse was left of or above the client area (mouse_modes.cpp).
+  Point corner1;  // the button-down point
+  Point corner2;  // the latest captured move
 };
 
 struct Game {
@@ -40,9 +42,9 @@ struct Game {
   // Full paths of the picture files, one per picture button: entry i - 1 belongs to 3000 + i.
   std::vector<std::string> imagePaths;
   std::string helpPageAddress;  // the help page on the program's web site
-  int32_t traceFlag = 0;      // the "Debug" setting: operations write their names when set
-  Point menuPoint;            // where the context or selection menu was last opened (screen)
-  int32_t skipNextDrag = 0;   // 1: the next captured mouse move is ignored
+  int32_t traceFlag = 0;        // the "Debug" setting: operations write their names when set
+  Point menuPoint;              // where the context or selection menu was last opened (screen)
+  int32_t skipNextDrag = 0;     // 1: the next captured mouse move is ignored
   SelectionDrag selection;
 };
 

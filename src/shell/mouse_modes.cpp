@@ -11,10 +11,19 @@ namespace grainbox {
 
 namespace {
 
-// Selection corners read the halves as unsigned: a drag past the window's left or top edge
-// gives values near 65535, which the selection clips.
-Point UnsignedPoint(uint32_t point) {
-  return Point{static_cast<int32_t>(point & 0xFFFFu), static_cast<int32_t>(point >> 16)};
+// A selection corner: each half of the point is read as an unsigned 16-bit value, except that
+// a half of 0x8000 or more, which is a negative coordinate (the mouse left of or above the
+// client area, dragged there with the button held), is pinned to the playfield's edge: x to
+// column 0, y to PlayfieldTop (row 0). Read as unsigned it would lie near 65535, past the far
+// edge, and the area would flip to reach the playfield's right and bottom edges, beyond what the
+// player sees. Every other value is kept as read: below 0x8000 the unsigned and the signed
+// reading agree, and a corner right of or below the playfield is clipped by the selection.
+int32_t CornerCoordinate(uint32_t half, int32_t edge) {
+  return half >= 0x8000u ? edge : static_cast<int32_t>(half);
+}
+
+Point SelectionCorner(uint32_t point) {
+  return Point{CornerCoordinate(point & 0xFFFFu, 0), CornerCoordinate(point >> 16, PlayfieldTop)};
 }
 
 Point SignedPoint(uint32_t point) {
@@ -27,7 +36,7 @@ void OnLeftButtonDown(Game& game, Shell& shell, int32_t /*keys*/, uint32_t point
   if (game.options.PlaySounds != 0) shell.StopSound();
   if (game.options.ActionMode == ModeSelect) {
     game.selection.moves = 0;
-    game.selection.corner1 = UnsignedPoint(point);
+    game.selection.corner1 = SelectionCorner(point);
   }
 }
 
@@ -39,7 +48,7 @@ void OnMouseMove(Game& game, Shell& shell, int32_t keys, uint32_t point) {
   if (game.options.ActionMode == ModeSelect) {
     // The game stands still while the frame is shown: no frame is presented over it.
     if (++game.selection.moves == 1) shell.StopGameTimer();
-    game.selection.corner2 = UnsignedPoint(point);
+    game.selection.corner2 = SelectionCorner(point);
     if ((keys & kKeyLeftButton) != 0) {
       Trace(game, shell, "DrawSelectionRect");
       shell.ShowSelectionFrame(game.selection.corner1, game.selection.corner2);

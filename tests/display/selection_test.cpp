@@ -30,7 +30,7 @@ TEST(SelectionArea, ClipsToThePlayfieldWhateverTheCorners) {
   };
   const Case cases[] = {
       {10, 190, 11, 190, {10, 10, 11, 10}},       // one pixel to the right: 2 x 1
-      {65534, 200, 30, 65531, {30, 20, 99, 79}},  // dragged past the left and top edges
+      {65534, 200, 30, 65531, {30, 20, 99, 79}},  // far past the right and bottom edges
       {-5, 100, 5, 185, {0, 0, 5, 5}},            // above the playfield and left of it
       {150, 300, 160, 310, {}},                   // right of the grid
       {10, 100, 20, 179, {}},                     // in the toolbars only

@@ -152,13 +152,37 @@ TEST_F(MouseModes, CancelledMenuRunsNoCommandAndTheNextDragsFirstMoveIsIgnored) 
   EXPECT_GT(BarrierCells(), 0);
 }
 
-TEST_F(MouseModes, SelectionCornersReadTheHalvesUnsignedAndTheMenuPointSigned) {
+// A corner left of or above the client area (a negative half) is pinned to the playfield's left
+// or top edge instead of reading as a value near 65535, which would flip the area to the far
+// edges; every other value is read as it comes, however far right or down. The menu opens at
+// the release point read signed.
+TEST_F(MouseModes, SelectionCornersPinAPointLeftOfOrAboveTheClientAreaToThePlayfieldsEdge) {
+  struct Case {
+    Point down, move;
+    Point corner1, corner2;
+  };
+  const Case cases[] = {
+      {{300, 400}, {-25, -40}, {300, 400}, {0, PlayfieldTop}},   // past the top-left corner
+      {{300, 400}, {-1, 250}, {300, 400}, {0, 250}},             // just left of the edge
+      {{300, 400}, {120, -1}, {300, 400}, {120, PlayfieldTop}},  // just above it
+      {{300, 400}, {-32768, -32768}, {300, 400}, {0, PlayfieldTop}},
+      {{0, 0}, {0, 100}, {0, 0}, {0, 100}},                    // in the client area: as read
+      {{-2, -3}, {40, 300}, {0, PlayfieldTop}, {40, 300}},     // a down outside, likewise
+      {{300, 400}, {5000, 32767}, {300, 400}, {5000, 32767}},  // right and below: as read
+  };
   game.options.ActionMode = ModeSelect;
-  OnLeftButtonDown(game, shell, kKeyLeftButton, PackPoint(-2, 200));
-  OnMouseMove(game, shell, kKeyLeftButton, PackPoint(30, -5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.move.x) + "," + std::to_string(c.move.y));
+    OnLeftButtonDown(game, shell, kKeyLeftButton, PackPoint(c.down.x, c.down.y));
+    OnMouseMove(game, shell, kKeyLeftButton, PackPoint(c.move.x, c.move.y));
+    EXPECT_EQ(game.selection.corner1, c.corner1);
+    EXPECT_EQ(game.selection.corner2, c.corner2);
+    EXPECT_EQ(shell.calls.back(), "ShowSelectionFrame (" + std::to_string(c.corner1.x) + ", " +
+                                      std::to_string(c.corner1.y) + ") (" +
+                                      std::to_string(c.corner2.x) + ", " +
+                                      std::to_string(c.corner2.y) + ")");
+  }
   OnLeftButtonUp(game, shell, 0, PackPoint(30, -5));
-  EXPECT_EQ(game.selection.corner1, (Point{65534, 200}));
-  EXPECT_EQ(game.selection.corner2, (Point{30, 65531}));
   EXPECT_EQ(game.menuPoint, (Point{430, 395}));
 }
 
