@@ -111,9 +111,10 @@ lit_pixels() {
   convert "$1" -threshold 0 -format '%[fx:mean*w*h]' info: | awk '{ printf "%d\n", $1 + 0.5 }'
 }
 
-# How many pixels two PNG files of one size differ in.
+# How many pixels two PNG files of one size differ in. compare's status 1 only says that they
+# differ, which must not end a script that sets -e and pipefail.
 differing_pixels() {
-  compare -metric AE "$1" "$2" null: 2>&1 | awk '{ printf "%d\n", $1 }'
+  { compare -metric AE "$1" "$2" null: 2>&1 || [ $? -eq 1 ]; } | awk '{ printf "%d\n", $1 }'
 }
 
 # Sends keys to a window after giving it the focus.
