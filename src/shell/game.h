@@ -41,7 +41,7 @@ struct Game {
   PenState pen;  // EraseKind and DragAnchor
   // Full paths of the picture files, one per picture button: entry i - 1 belongs to 3000 + i.
   std::vector<std::string> imagePaths;
-  std::string helpPageAddress;  // the help page on the program's web site
+  std::string helpPageAddress;  // the help page: beside the program, or on a configured site
   int32_t traceFlag = 0;        // the "Debug" setting: operations write their names when set
   Point menuPoint;              // where the context or selection menu was last opened (screen)
   int32_t skipNextDrag = 0;     // 1: the next captured mouse move is ignored

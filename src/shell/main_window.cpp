@@ -152,7 +152,7 @@ void MainWindow::Start() {
   options.TimerInterval = 100;
   // The update server and the help page come from a section that the program never writes.
   const UpdateConfig updateConfig = ReadUpdateConfig(IniFile::Load(game_.settingsPath));
-  game_.helpPageAddress = HelpPageAddress(updateConfig);
+  game_.helpPageAddress = HelpPageAddress(updateConfig, game_.base);
   updateLink_ = std::make_unique<WindowUpdateLink>(*this);
   updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, updateConfig, game_.executable);
   BuildAccelerators();

@@ -53,8 +53,38 @@ UpdateConfig ReadUpdateConfig(const IniFile& settings) {
   return config;
 }
 
-std::string HelpPageAddress(const UpdateConfig& config) {
-  return config.helpBaseAddress + "/sw/grainbox.htm";
+std::string LocalHelpBaseAddress(const std::filesystem::path& programFolder) {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::absolute(programFolder, error);
+  if (error) folder = programFolder;
+  const std::string path = folder.lexically_normal().generic_string();
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string address = "file://";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    // ASCII only, whatever the locale says about the bytes of a UTF-8 name.
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       std::string_view("-._~/").find(c) != std::string_view::npos;
+    if (plain) {
+      address += c;
+    } else {
+      address += '%';
+      address += kHex[byte >> 4];
+      address += kHex[byte & 0x0F];
+    }
+  }
+  // The page's path brings its own "/": a folder such as "/" or "/opt/" must not double it.
+  while (address.size() > std::string_view("file://").size() && address.back() == '/') {
+    address.pop_back();
+  }
+  return address;
+}
+
+std::string HelpPageAddress(const UpdateConfig& config,
+                            const std::filesystem::path& programFolder) {
+  const std::string base =
+      config.helpBaseAddress.empty() ? LocalHelpBaseAddress(programFolder) : config.helpBaseAddress;
+  return base + kHelpPagePath;
 }
 
 }  // namespace grainbox

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "storage/ini_file.h"
@@ -22,8 +23,9 @@ struct UpdateConfig {
   // "UpdateCertificate": a PEM file holding the trusted publisher certificate; empty means the
   // certificate built into the program.
   std::string certificateFile;
-  // "HelpBaseAddress": the web address in front of the help page's path.
-  std::string helpBaseAddress = "http://www.grainbox.example";
+  // "HelpBaseAddress": the web address in front of the help page's path. Empty: the program's
+  // own folder as a file address, where the help page is installed (LocalHelpBaseAddress).
+  std::string helpBaseAddress;
   // "UpdateTimeoutMs": how long any one wait for the server may take. Tests shorten it; values
   // outside 1 ... kMaxUpdateTimeoutMs are ignored.
   int32_t timeoutMs = 60000;
@@ -35,7 +37,15 @@ inline constexpr int32_t kMaxUpdateTimeoutMs = 600000;
 // port that is no number from 1 to 65535, a timeout out of range) keeps its default.
 UpdateConfig ReadUpdateConfig(const IniFile& settings);
 
-// The help page: the base address followed by "/sw/grainbox.htm".
-std::string HelpPageAddress(const UpdateConfig& config);
+// The help page's path below the base address, and below the program's folder.
+inline constexpr char kHelpPagePath[] = "/sw/grainbox.htm";
+
+// The file address of `programFolder` (made absolute and normal): "file://" and the path with
+// every byte but letters, digits, "-._~" and "/" percent-encoded, without a closing "/".
+std::string LocalHelpBaseAddress(const std::filesystem::path& programFolder);
+
+// The help page: the configured base address, or else LocalHelpBaseAddress(programFolder),
+// followed by "/sw/grainbox.htm".
+std::string HelpPageAddress(const UpdateConfig& config, const std::filesystem::path& programFolder);
 
 }  // namespace grainbox

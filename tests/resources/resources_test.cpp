@@ -1,5 +1,6 @@
 // The artwork reached through the resource system: icons render, cursors decode with a hot spot
-// inside, sounds are short 16-bit mono PCM, and the sample pictures beside the program decode.
+// inside, sounds are short 16-bit mono PCM, and the sample pictures beside the program decode;
+// the help page beside the program stands on its own and holds the "Local Help" text.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "display/version.h"
+#include "shell/commands.h"
 
 namespace {
 
@@ -212,6 +216,32 @@ TEST(PictureTest, CopiedPicturesDecodeOnBlack) {
   EXPECT_TRUE(formats.contains("png"));
   EXPECT_TRUE(formats.contains("bmp") || formats.contains("jpeg"));
   EXPECT_TRUE(formats.contains("svg"));
+}
+
+// Links within the page only, nothing fetched from elsewhere, and every placeholder filled in.
+TEST(HelpPageTest, StandsOnItsOwnAndHoldsTheLocalHelpText) {
+  QFile file(QStringLiteral(GRAINBOX_HELP_PAGE));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::string page = file.readAll().toStdString();
+  for (const char* outside : {"http:", "https:", "file:", "//", "src=", "url(", "@import", "<link",
+                              "<script", "<img", "@grainbox"}) {
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+  int links = 0;
+  for (std::size_t at = page.find("href="); at != std::string::npos;
+       at = page.find("href=", at + 1), ++links) {
+    EXPECT_EQ(page.compare(at, 7, "href=\"#"), 0) << page.substr(at, 40);
+  }
+  EXPECT_GT(links, 5);
+  // The box's lines, as the page shows them.
+  std::string text = grainbox::LocalHelpText();
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at, 1);
+    ++at;
+  }
+  EXPECT_NE(page.find("<pre>\n" + text + "\n</pre>"), std::string::npos) << text;
+  EXPECT_NE(page.find("<title>Grainbox " + std::string(grainbox::kVersionText) + " Help</title>"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 namespace grainbox {
 namespace {
 
@@ -14,7 +17,7 @@ TEST(UpdateConfig, MissingSectionGivesTheDefaults) {
   EXPECT_EQ(config.baseUrl, "http://" + defaults.host + "/files/");
   EXPECT_TRUE(config.certificateFile.empty());
   EXPECT_EQ(config.timeoutMs, 60000);
-  EXPECT_EQ(HelpPageAddress(config), defaults.helpBaseAddress + "/sw/grainbox.htm");
+  EXPECT_EQ(HelpPageAddress(config, "/opt/grainbox"), "file:///opt/grainbox/sw/grainbox.htm");
 }
 
 TEST(UpdateConfig, HostWithPortAlsoGivesTheBaseUrl) {
@@ -27,7 +30,41 @@ TEST(UpdateConfig, HostWithPortAlsoGivesTheBaseUrl) {
   EXPECT_EQ(config.publisher, "Test Publisher");
   EXPECT_EQ(config.certificateFile, "/tmp/cert.pem");
   EXPECT_EQ(config.timeoutMs, 250);
-  EXPECT_EQ(HelpPageAddress(config), "http://help.test/sw/grainbox.htm");
+  EXPECT_EQ(HelpPageAddress(config, "/opt/grainbox"), "http://help.test/sw/grainbox.htm");
+}
+
+// Without "HelpBaseAddress" the page is the one installed beside the program, named by a file
+// address that a browser reads back as that path.
+TEST(UpdateConfig, DefaultHelpPageIsTheFileBesideTheProgram) {
+  struct Case {
+    const char* folder;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"/opt/grainbox", "file:///opt/grainbox/sw/grainbox.htm"},
+      {"/opt/grainbox/", "file:///opt/grainbox/sw/grainbox.htm"},
+      {"/", "file:///sw/grainbox.htm"},
+      {"/opt/a/../grain box", "file:///opt/grain%20box/sw/grainbox.htm"},
+      {"/home/u/50%#1?x=y", "file:///home/u/50%25%231%3Fx%3Dy/sw/grainbox.htm"},
+      {"/home/j\xC3\xB6rg/Spiel_v1.2~", "file:///home/j%C3%B6rg/Spiel_v1.2~/sw/grainbox.htm"},
+  };
+  const UpdateConfig config = ReadUpdateConfig(IniFile::Parse("[Update]\nHelpBaseAddress=\n"));
+  for (const Case& c : cases) {
+    EXPECT_EQ(HelpPageAddress(config, c.folder), c.address) << c.folder;
+  }
+  // A folder given relative to the current one is made absolute first.
+  const std::string here = std::filesystem::current_path().generic_string();
+  EXPECT_EQ(HelpPageAddress(config, "."), LocalHelpBaseAddress(here) + "/sw/grainbox.htm");
+  EXPECT_EQ(LocalHelpBaseAddress("relative").rfind("file:///", 0), 0u);
+}
+
+// A configured base stays exactly as configured, whatever the program's folder.
+TEST(UpdateConfig, ConfiguredHelpBaseAddressIsKept) {
+  for (const char* base : {"https://help.test/x", "file:///srv/help", "http://h.test:8080"}) {
+    const UpdateConfig config =
+        ReadUpdateConfig(IniFile::Parse(std::string("[Update]\nHelpBaseAddress=") + base));
+    EXPECT_EQ(HelpPageAddress(config, "/opt/grainbox"), std::string(base) + "/sw/grainbox.htm");
+  }
 }
 
 TEST(UpdateConfig, ExplicitBaseUrlWins) {
