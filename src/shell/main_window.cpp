@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -21,7 +20,6 @@
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <algorithm>
 
 #include "display/caption.h"
@@ -29,6 +27,7 @@
 #include "display/selection_view.h"
 #include "display/window_capture.h"
 #include "display/zoom_view.h"
+#include "shell/browser.h"
 #include "shell/command_ids.h"
 #include "shell/commands.h"
 #include "shell/dialogs.h"
@@ -736,9 +735,7 @@ void MainWindow::Beep() { QApplication::beep(); }
 
 void MainWindow::SpeakText(std::string_view text) { grainbox::SpeakText(text); }
 
-void MainWindow::OpenUrl(std::string_view address) {
-  QDesktopServices::openUrl(QUrl(Text(address)));
-}
+void MainWindow::OpenUrl(std::string_view address) { OpenInBrowser(address, *this, *this); }
 
 void MainWindow::StopSound() {
   if (sounds_) sounds_->Stop();

@@ -62,7 +62,8 @@ class Shell : public Host {
   virtual void Beep() = 0;
   // Speaks `text` and returns when it has been spoken; silent when there is no voice.
   virtual void SpeakText(std::string_view text) = 0;
-  // Hands the address to the desktop's handler for web addresses; failures are not reported.
+  // Opens the address in the desktop's web browser; when none can be started, a message box
+  // says so and names the address.
   virtual void OpenUrl(std::string_view address) = 0;
   // Stops any sound that is still playing.
   virtual void StopSound() = 0;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <memory>
 
 #include "display/caption.h"
@@ -387,6 +388,62 @@ class WindowTest : public QObject {
     window.RunCommand(CmdRestart);
     QCOMPARE(seen, QPoint(340, 250));
     QCOMPARE(caption, QString("Restart Game"));
+  }
+
+  // The Help button's face opens the page beside the program through the desktop's opener, as
+  // a file address that reads back as that path; an opener that fails, or none at all, brings
+  // up the "Help" box that names the address.
+  void HelpOpensThePageBesideTheProgramOrSaysWhyNot() {
+    testing::ScratchFolder bin;
+    const std::filesystem::path opened = bin / "opened.txt";
+    // Shell built-ins only: PATH holds nothing but this folder.
+    testing::WriteText(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >>'" + opened.string() +
+                                             "'\nread status <'" + (bin / "status").string() +
+                                             "'\nexit \"$status\"\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    testing::WriteText(bin / "status", "0\n");
+    struct PathKept {
+      QByteArray path = qgetenv("PATH");
+      ~PathKept() { qputenv("PATH", path); }
+    } kept;
+    qputenv("PATH", QByteArray::fromStdString(bin.Path().string()));
+    testing::ScratchFolder folder;
+    const std::filesystem::path base = folder / "my games #1";
+    std::filesystem::create_directories(base);
+    Game game(300, 200, base, base / "grainbox.ini");
+    MainWindow window(game);
+    window.Start();
+    // Every message box that shows: its caption and text; it is closed at once.
+    QStringList boxes;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&boxes] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box == nullptr || !box->isVisible()) continue;
+        boxes << box->windowTitle() + ": " + box->text();
+        box->button(QMessageBox::Ok)->click();
+      }
+    });
+    closer.start(10);
+
+    window.ButtonOf(CmdHelp)->click();
+    QTRY_VERIFY(!testing::ReadText(opened).empty());
+    const QString address = QString::fromStdString(testing::ReadText(opened)).trimmed();
+    QCOMPARE(QUrl(address).toLocalFile(),
+             QString::fromStdString((base / "sw" / "grainbox.htm").string()));
+    QTest::qWait(300);
+    QCOMPARE(boxes, QStringList());
+
+    testing::WriteText(bin / "status", "3\n");  // xdg-open: no browser took the address
+    window.RunCommand(CmdHelp);
+    QTRY_COMPARE(boxes.size(), 1);
+    std::filesystem::remove(bin / "xdg-open");  // no opener at all
+    window.RunCommand(CmdHelp);
+    QTRY_COMPARE(boxes.size(), 2);
+    for (const QString& box : boxes) {
+      QVERIFY2(box.startsWith("Help: ") && box.contains(address), qPrintable(box));
+    }
+    window.Stop();
   }
 
   void CancelledColourDialogKeepsTheBackground() {
