@@ -35,6 +35,7 @@
 #include "shell/playfield_view.h"
 #include "shell/sound_player.h"
 #include "shell/speech.h"
+#include "shell/toolbar_hover.h"
 #include "shell/trace_window.h"
 #include "storage/image_import.h"
 #include "storage/session.h"
@@ -463,6 +464,7 @@ void MainWindow::CreateMainToolbar() {
   ApplyToolbarStyle(*mainToolbar_, *toolbarStyle_);
   FitToolbars();
   mainToolbar_->show();
+  hoverReset_ = std::make_unique<ToolbarHoverReset>(*this);
 }
 
 void MainWindow::FitToolbars() {

@@ -28,6 +28,7 @@ namespace grainbox {
 
 class PlayfieldView;
 class SoundPlayer;
+class ToolbarHoverReset;
 class TraceWindow;
 class UpdateCheck;
 class WindowUpdateLink;
@@ -177,6 +178,7 @@ class MainWindow : public QWidget, public Shell {
   QFont toolbarFont_;
   // Set on the toolbars and their buttons, which look it up through a guarded pointer.
   std::unique_ptr<ToolbarStyle> toolbarStyle_ = std::make_unique<ToolbarStyle>();
+  std::unique_ptr<ToolbarHoverReset> hoverReset_;
   QTimer timer_;
   QElapsedTimer counter_;
   std::unique_ptr<TraceWindow> trace_;
