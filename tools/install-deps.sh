@@ -17,6 +17,8 @@ test_packages=(
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
   poppler-utils xclip
   openssl python3
+  libx11-dev libxfixes-dev
+  at-spi2-core dbus-daemon python3-pyatspi
 )
 
 want=("${game_packages[@]}")

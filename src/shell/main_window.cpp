@@ -13,7 +13,6 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QMessageBox>
-#include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -35,6 +34,7 @@
 #include "shell/playfield_view.h"
 #include "shell/sound_player.h"
 #include "shell/speech.h"
+#include "shell/toolbar_hover.h"
 #include "shell/trace_window.h"
 #include "storage/image_import.h"
 #include "storage/session.h"
@@ -123,9 +123,6 @@ MainWindow::MainWindow(Game& game)
   playfield_->move(0, PlayfieldTop + 20);
   scrollBar_->setGeometry(0, kPictureScrollBarTop, 100, kPictureScrollBarHeight);
   scrollBar_->setAccessibleName("Picture scroll bar");
-  // Children keep the default cursor: the mode cursor that the window sets over the playfield
-  // would otherwise be theirs too.
-  scrollBar_->setCursor(Qt::ArrowCursor);
   connect(scrollBar_, &QScrollBar::actionTriggered, this,
           [this](int action) { ScrollPictureToolbar(action); });
   connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int position) {
@@ -166,8 +163,6 @@ void MainWindow::Start() {
   Trace(game_, *this, "LoadCursors");
   cursors_ = LoadCursors();
   sounds_ = std::make_unique<SoundPlayer>(QStringLiteral(":/sounds"), this);
-  // Moves without a button update the cursor; the mouse modes see only captured moves.
-  setMouseTracking(true);
   BuildToolbarImagesAndSettingsMenu();
   CreateMenus();
   Trace(game_, *this, "LoadSettings");
@@ -294,7 +289,7 @@ void MainWindow::CorrectPlacementForFrame() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (mainToolbar_ != nullptr) FitMainToolbar();
+  FitToolbars();
   FitPictureScrollBar();
 }
 
@@ -424,14 +419,16 @@ QToolBar* NewToolbar(QWidget* parent, const QString& name) {
   toolbar->setObjectName(name);
   toolbar->setMovable(false);
   toolbar->setFloatable(false);
-  toolbar->setCursor(Qt::ArrowCursor);  // not the window's mode cursor
   toolbar->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
   toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  // Compact buttons, so that the main toolbar's fifteen places fit a first start's width.
-  toolbar->layout()->setSpacing(0);
-  toolbar->layout()->setContentsMargins(1, 1, 1, 1);
-  toolbar->setStyleSheet("QToolButton { padding: 1px 3px; }");
   return toolbar;
+}
+
+// The text a toolbar button shows and reads out: its action's text as it stands. The button
+// would otherwise show the action's icon text, which Qt derives by trimming the blanks.
+void ShowTextAsItStands(QAction& action, QToolBar& toolbar) {
+  action.setIconText(action.text());
+  if (QWidget* button = toolbar.widgetForAction(&action)) button->setAccessibleName(action.text());
 }
 
 }  // namespace
@@ -451,9 +448,9 @@ void MainWindow::CreateMainToolbar() {
     QAction* action = CommandAction(button.id, text, button.image);
     action->setCheckable(button.style == ButtonStyle::Check);
     mainToolbar_->addAction(action);
+    ShowTextAsItStands(*action, *mainToolbar_);
     auto* widget = qobject_cast<QToolButton*>(mainToolbar_->widgetForAction(action));
     if (widget == nullptr) continue;
-    widget->setAccessibleName(text.trimmed());
     if (button.style == ButtonStyle::DropDown) {
       QMenu* menu = button.id == CmdOpen       ? gamesMenu_.get()
                     : button.id == CmdPrint    ? printMenu_.get()
@@ -463,15 +460,23 @@ void MainWindow::CreateMainToolbar() {
       widget->setPopupMode(QToolButton::MenuButtonPopup);
     }
   }
-  FitMainToolbar();
+  ApplyToolbarStyle(*mainToolbar_, *toolbarStyle_);
+  FitToolbars();
   mainToolbar_->show();
+  hoverReset_ = std::make_unique<ToolbarHoverReset>(*this);
 }
 
-void MainWindow::FitMainToolbar() {
-  // Docked at the top: the client's full width, and buttons that do not fit are cut off by the
-  // window's edge rather than folded away.
-  const QSize hint = mainToolbar_->sizeHint();
-  mainToolbar_->setGeometry(0, 0, std::max(width(), hint.width()), hint.height());
+void MainWindow::FitToolbars() {
+  // Both toolbars are as wide as their buttons but no wider than the client area (the main
+  // toolbar, docked at the top, always spans it); buttons that do not fit are offered by the
+  // toolbar's overflow button at its right end.
+  if (mainToolbar_ != nullptr) {
+    mainToolbar_->setGeometry(0, 0, width(), mainToolbar_->sizeHint().height());
+  }
+  if (toolsToolbar_ != nullptr) {
+    const QSize hint = toolsToolbar_->sizeHint();
+    toolsToolbar_->setGeometry(0, kToolsToolbarTop, std::min(width(), hint.width()), hint.height());
+  }
 }
 
 void MainWindow::CreateToolsToolbar() {
@@ -484,12 +489,10 @@ void MainWindow::CreateToolsToolbar() {
     action->setCheckable(true);
     toolsGroup_->addAction(action);
     toolsToolbar_->addAction(action);
-    if (QWidget* widget = toolsToolbar_->widgetForAction(action)) {
-      widget->setAccessibleName(Text(button.text));
-    }
+    ShowTextAsItStands(*action, *toolsToolbar_);
   }
-  const QSize size = toolsToolbar_->sizeHint();
-  toolsToolbar_->setGeometry(0, kToolsToolbarTop, size.width(), size.height());
+  ApplyToolbarStyle(*toolsToolbar_, *toolbarStyle_);
+  FitToolbars();
   toolsToolbar_->show();
 }
 
@@ -610,16 +613,15 @@ void MainWindow::SyncCheckMarks() {
     }
   }
   // A new mode or "CustomCursors" shows at once under a mouse that does not move.
-  UpdateCursor(mapFromGlobal(QCursor::pos()));
+  UpdateCursor();
 }
 
 void MainWindow::ShowImportScale() {
   Trace(game_, *this, "ShowImportScale");
   if (QAction* action = ActionOf(CmdImportScale)) {
-    const QString label = QString::fromStdString(ImportScaleLabel(game_.options.ImportSize));
-    action->setText(label);
-    if (QToolButton* button = ButtonOf(CmdImportScale)) button->setAccessibleName(label.trimmed());
-    FitMainToolbar();
+    action->setText(QString::fromStdString(ImportScaleLabel(game_.options.ImportSize)));
+    ShowTextAsItStands(*action, *mainToolbar_);
+    FitToolbars();
   }
 }
 
@@ -630,19 +632,27 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
   ShowContextMenu(screen);
 }
 
+bool MainWindow::PenTakesPress(QPoint client) const {
+  // A press that a toolbar or the scroll bar left unhandled (a gap, a separator, a margin)
+  // comes on to the window too; only the window's own area and the playfield belong to the pen.
+  const QWidget* under = childAt(client);
+  return under == nullptr || under == playfield_ || playfield_->isAncestorOf(under);
+}
+
 void MainWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  if (!PenTakesPress(event->position().toPoint())) return;
   captured_ = true;
   OnLeftButtonDown(game_, *this, MouseKeys(event), MousePoint(event));
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  UpdateCursor(event->position().toPoint());
   if (captured_) OnMouseMove(game_, *this, MouseKeys(event), MousePoint(event));
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  if (!captured_) return;
   captured_ = false;
   OnLeftButtonUp(game_, *this, MouseKeys(event), MousePoint(event));
 }
@@ -651,22 +661,22 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
 // for the second press, which captures nothing.
 void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  if (!PenTakesPress(event->position().toPoint())) return;
   OnLeftDoubleClick(game_, *this, MouseKeys(event), MousePoint(event));
 }
 
-void MainWindow::UpdateCursor(QPoint client) {
-  // The playfield lets the mouse through, so the window finds it by place: over the playfield
-  // and under no other child.
-  const bool overPlayfield =
-      playfield_->geometry().contains(client) && childAt(client) == nullptr;
-  switch (overPlayfield ? PlayfieldCursorChoice(game_.options) : CursorChoice::Default) {
+void MainWindow::UpdateCursor() {
+  // Qt shows a widget's cursor while the mouse is over it, so the mode cursor set on the
+  // playfield shows there only; the toolbars, the scroll bar and the window's own area keep
+  // the default cursor.
+  switch (PlayfieldCursorChoice(game_.options)) {
     case CursorChoice::Default:
-      unsetCursor();
+      playfield_->unsetCursor();
       break;
     case CursorChoice::Keep:
       break;
     case CursorChoice::Mode:
-      setCursor(ModeCursor(cursors_, game_.options.ActionMode));
+      playfield_->setCursor(ModeCursor(cursors_, game_.options.ActionMode));
       break;
   }
 }

@@ -16,6 +16,7 @@
 #include "shell/game.h"
 #include "shell/mode_cursors.h"
 #include "shell/shell.h"
+#include "shell/toolbar_style.h"
 
 class QAction;
 class QActionGroup;
@@ -27,6 +28,7 @@ namespace grainbox {
 
 class PlayfieldView;
 class SoundPlayer;
+class ToolbarHoverReset;
 class TraceWindow;
 class UpdateCheck;
 class WindowUpdateLink;
@@ -128,7 +130,8 @@ class MainWindow : public QWidget, public Shell {
   void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   // The left button goes to the mouse modes. Qt keeps sending a widget the moves and the release
-  // of a button pressed on it, even outside it: that is the capture.
+  // of a button pressed on it, even outside it: that is the capture. Presses over a toolbar or
+  // the scroll bar that they leave unhandled reach the window as well and are not the pen's.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -142,13 +145,15 @@ class MainWindow : public QWidget, public Shell {
   void CorrectPlacementForFrame();
   void CreateToolbarFont();
   void CreateMainToolbar();
-  void FitMainToolbar();
+  void FitToolbars();
   void CreateToolsToolbar();
   void CreatePictureToolbar();
   void FitPictureScrollBar();
   void ShowContextMenu(Point screen);
   // The mode cursor over the playfield, the default cursor elsewhere ("CustomCursors").
-  void UpdateCursor(QPoint client);
+  void UpdateCursor();
+  // Whether a left press at a client point goes to the mouse modes.
+  bool PenTakesPress(QPoint client) const;
   void ReportDamagedSession(const std::string& reason, bool keptAside);
   QAction* CommandAction(int32_t id, const QString& text, int image);
   std::unique_ptr<QMenu> BuildMenu(std::span<const MenuItem> items,
@@ -171,6 +176,9 @@ class MainWindow : public QWidget, public Shell {
   std::map<int32_t, QAction*> pictureActions_;
   std::vector<QIcon> toolbarIcons_;           // numbered from 1: index 0 is unused
   QFont toolbarFont_;
+  // Set on the toolbars and their buttons, which look it up through a guarded pointer.
+  std::unique_ptr<ToolbarStyle> toolbarStyle_ = std::make_unique<ToolbarStyle>();
+  std::unique_ptr<ToolbarHoverReset> hoverReset_;
   QTimer timer_;
   QElapsedTimer counter_;
   std::unique_ptr<TraceWindow> trace_;

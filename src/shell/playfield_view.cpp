@@ -18,7 +18,9 @@ PlayfieldView::PlayfieldView(const PixelBuffer& buffer, QWidget* parent)
       blank_(qRgb(0, 0, 0)) {
   presented_.fill(Qt::black);
   setFixedSize(buffer.Width(), buffer.Height());
-  setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The control handles no mouse event: each one goes on to the main window, in the window's
+  // coordinates. It still takes part in finding the widget under the mouse, so the mode cursor
+  // set on it shows over the playfield only.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setAccessibleName("Playfield");

@@ -1,5 +1,5 @@
 // The playfield control: shows the playfield's picture one cell per pixel, painted straight from
-// the pixel buffer's memory, and lets the mouse pass through to the main window.
+// the pixel buffer's memory; its mouse events pass on to the main window.
 #pragma once
 
 #include <QImage>

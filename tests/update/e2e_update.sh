@@ -62,9 +62,10 @@ old_pid=$!
 E2E_PIDS+=($old_pid)
 window=$(wait_window '^Grainbox v5\.2' 30) || fail "5.2 showed no main window"
 sleep 1
-# The drop-down arrow of the main toolbar's Help button; the menu's second item.
+# The drop-down arrow of the main toolbar's Help button, the last one (client x 561 to 611 in a
+# first start's layout, the arrow on its right); the menu's second item.
 read -r cx cy <<<"$(client_origin "$window")"
-xdotool mousemove --sync $((cx + 652)) $((cy + 27)) click 1
+xdotool mousemove --sync $((cx + 604)) $((cy + 27)) click 1
 sleep 0.5
 xdotool key Down Down Return
 

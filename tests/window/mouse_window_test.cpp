@@ -1,13 +1,17 @@
 // The mouse modes on the real main window with synthetic mouse events, on the offscreen platform:
 // the pen's guard rows and column 0, Ctrl+E during an erase, the pen width kept by a spout
 // button, the ignored first move after a menu, the Select drag with its timer and menu, the
-// double-click spout and picture, and the mode cursor over the playfield only.
+// double-click spout and picture, the mode cursor over the playfield only, and presses that a
+// toolbar leaves unhandled.
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 #include "shell/command_ids.h"
@@ -174,17 +178,67 @@ class MouseWindowTest : public QObject {
 
   void TheModeCursorShowsOverThePlayfieldOnly() {
     Program program;
+    MainWindow& window = *program.window;
     program.game->options.CustomCursors = 1;
-    program.window->RunCommand(CmdDrawBarrier);
+    window.RunCommand(CmdDrawBarrier);
     // The cursor files in the resources decode to pixmap cursors with their hot spots.
-    program.Send(QEvent::MouseMove, {300, 400}, Qt::NoButton);
-    QCOMPARE(program.window->cursor().shape(), Qt::BitmapCursor);
-    program.Send(QEvent::MouseMove, {300, 170}, Qt::NoButton);  // the picture scroll bar's band
-    QCOMPARE(program.window->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(program.window->PictureScrollBar()->cursor().shape(), Qt::ArrowCursor);
-    program.game->options.CustomCursors = 0;
-    program.Send(QEvent::MouseMove, {300, 400}, Qt::NoButton);
-    QCOMPARE(program.window->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(window.Playfield()->cursor().shape(), Qt::BitmapCursor);
+    const QImage draw = window.Playfield()->cursor().pixmap().toImage();
+    // Everything else keeps the default cursor, whatever the playfield shows.
+    for (QWidget* other : std::initializer_list<QWidget*>{
+             &window, window.MainToolbar(), window.ToolsToolbar(), window.PictureScrollBar(),
+             window.ButtonOf(CmdOpen), window.ButtonOf(CmdSpoutVirus)}) {
+      QCOMPARE(other->cursor().shape(), Qt::ArrowCursor);
+    }
+    window.RunCommand(CmdSelect);
+    QCOMPARE(window.Playfield()->cursor().shape(), Qt::BitmapCursor);
+    QVERIFY(window.Playfield()->cursor().pixmap().toImage() != draw);
+    window.RunCommand(CmdCustomCursors);
+    QCOMPARE(program.game->options.CustomCursors, 0);
+    QCOMPARE(window.Playfield()->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  // A left press that a toolbar leaves unhandled comes on to the window; only those on the
+  // playfield (and on the window's own area, PenGuard) are the pen's.
+  void PressesThatAToolbarLeavesAreNotThePens_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("pens");
+    QTest::newRow("right end of the main toolbar") << "end" << false;
+    QTest::newRow("separator of the main toolbar") << "separator" << false;
+    QTest::newRow("margin of the tools toolbar") << "margin" << false;
+    QTest::newRow("playfield") << "playfield" << true;
+  }
+  void PressesThatAToolbarLeavesAreNotThePens() {
+    QFETCH(QString, where);
+    QFETCH(bool, pens);
+    Program program;
+    MainWindow& window = *program.window;
+    QWidget* target = window.Playfield();
+    QPoint at(100, 150);
+    if (where == "end") {
+      target = window.MainToolbar();
+      at = QPoint(target->width() - 3, target->height() / 2);
+    } else if (where == "separator") {
+      const QList<QAction*> actions = window.MainToolbar()->actions();
+      const auto separator = std::find_if(actions.begin(), actions.end(),
+                                          [](QAction* action) { return action->isSeparator(); });
+      QVERIFY(separator != actions.end());
+      target = window.MainToolbar()->widgetForAction(*separator);
+      at = target->rect().center();
+    } else if (where == "margin") {
+      target = window.ToolsToolbar();
+      at = QPoint(0, target->height() / 2);
+    }
+    QVERIFY(qobject_cast<QToolButton*>(target->childAt(at)) == nullptr);
+    // Qt hands each event to the widget under the mouse, which passes on what it leaves.
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+    program.Send(QEvent::MouseMove, {100, 300}, Qt::LeftButton);
+    program.Send(QEvent::MouseMove, {200, 300}, Qt::LeftButton);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(program.Barriers() > 0, pens);
+    window.RunCommand(CmdSpoutSand);
+    QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(program.game->world.StreamTable.size(), std::size_t{pens ? 2u : 1u});
   }
 };
 

@@ -1,5 +1,7 @@
-// The main window on the offscreen platform: layout, toolbars, menus, check marks, dialogs.
+// The main window on the offscreen platform: layout, toolbars and their font and overflow, menus,
+// check marks, dialogs.
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -274,10 +276,76 @@ class WindowTest : public QObject {
   void ScaleButtonRelabelsInPlace() {
     Program program;
     MainWindow& window = *program.window;
+    // The label keeps its leading blank on the button and for the screen reader.
+    QCOMPARE(window.ButtonOf(CmdImportScale)->text(), QString(" 100%"));
+    QCOMPARE(window.ButtonOf(CmdImportScale)->accessibleName(), QString(" 100%"));
     window.ButtonOf(CmdImportScale)->click();
     const QList<QAction*> actions = window.MainToolbar()->actions();
     QCOMPARE(actions[9]->text(), QString(" 150%"));
     QCOMPARE(actions[9]->data().toInt(), int{CmdImportScale});
+    QCOMPARE(window.ButtonOf(CmdImportScale)->text(), QString(" 150%"));
+    QCOMPARE(window.ButtonOf(CmdImportScale)->accessibleName(), QString(" 150%"));
+  }
+
+  void ToolbarFontReachesTheMainToolbarsButtons_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("attributes");
+    QTest::newRow("default Tahoma 10") << "" << 10 << 0;
+    QTest::newRow("size 0 means 8") << "FontSize= 0\n" << 8 << 0;
+    QTest::newRow("16, bold and italic") << "FontSize= 16\nFontAttr= 3\n" << 16 << 3;
+    QTest::newRow("underline and strike-out") << "FontAttr= 12\n" << 10 << 12;
+  }
+  void ToolbarFontReachesTheMainToolbarsButtons() {
+    QFETCH(QString, settings);
+    QFETCH(int, points);
+    QFETCH(int, attributes);
+    Program program(0, "[All]\nFontName=Tahoma\n" + settings.toStdString());
+    MainWindow& window = *program.window;
+    for (QAction* action : window.MainToolbar()->actions()) {
+      if (action->isSeparator()) continue;
+      const QFont font = window.MainToolbar()->widgetForAction(action)->font();
+      QCOMPARE(font.family(), QString("Tahoma"));
+      QCOMPARE(font.pointSize(), points);
+      QCOMPARE(font.bold(), (attributes & 1) != 0);
+      QCOMPARE(font.italic(), (attributes & 2) != 0);
+      QCOMPARE(font.underline(), (attributes & 4) != 0);
+      QCOMPARE(font.strikeOut(), (attributes & 8) != 0);
+    }
+    // The tools toolbar keeps the desktop's font.
+    QCOMPARE(window.ButtonOf(CmdSpoutVirus)->font(), QApplication::font());
+  }
+
+  void ToolbarsOverflowIntoAMenuInANarrowWindow() {
+    Program program;
+    MainWindow& window = *program.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(300, window.height());
+    for (QToolBar* toolbar : {window.MainToolbar(), window.ToolsToolbar()}) {
+      QVERIFY(toolbar->geometry().right() < window.width());
+      auto* overflow = toolbar->findChild<QToolButton*>("qt_toolbar_ext_button");
+      QVERIFY(overflow != nullptr);
+      QTRY_VERIFY(overflow->isVisible());
+      QVERIFY(overflow->geometry().right() < toolbar->width());
+      // Every button that the toolbar cannot show is in the overflow's menu.
+      QVERIFY(overflow->menu() != nullptr);
+      QStringList hidden, offered;
+      for (QAction* action : toolbar->actions()) {
+        if (!action->isSeparator() && !toolbar->widgetForAction(action)->isVisible()) {
+          hidden << action->text();
+        }
+      }
+      QVERIFY(!hidden.isEmpty());
+      emit overflow->menu()->aboutToShow();
+      for (QAction* action : overflow->menu()->actions()) {
+        if (!action->isSeparator()) offered << action->text();
+      }
+      QCOMPARE(offered, hidden);
+    }
+    QVERIFY(!window.ActionOf(CmdSpoutVirus)->isChecked());
+    window.ActionOf(CmdSpoutVirus)->trigger();
+    QCOMPARE(program.game->options.SpoutType, int32_t{KindVirus});
   }
 
   void StatusCaptionFollowsTheTicks() {

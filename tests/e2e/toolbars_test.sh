@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# End to end: the main and tools toolbars of the real program under Xvfb with openbox, driven by
+# real X input from xdotool, read back over AT-SPI (the buttons' names and places), from the X
+# server (the cursor image, through XFIXES), from screenshots and from the saved session.
+#   toolbars_test.sh GRAINBOX GRAINBOX_TOOL CURSOR_IMAGE
+# Every button inside the window at the first-start size, the overflow of a narrow window, the
+# toolbar font, the mode cursor over the playfield only, presses on toolbar gaps that leave the
+# world alone, and no hover frame left behind by a menu.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+# The accessibility bus lives on a session bus of the test's own.
+if [ -z "${E2E_TOOLBARS_BUS:-}" ]; then
+  export E2E_TOOLBARS_BUS=1
+  # The bus daemon's note that it may not raise its file limit is no concern of the test's.
+  exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
+fi
+source "$here/x_session.sh"
+
+program=$(realpath "$1")
+tool=$(realpath "$2")
+cursor_image=$(realpath "$3")
+# The distribution's Python, which holds the AT-SPI bindings.
+python=/usr/bin/python3
+
+start_x 1280x1024
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
+E2E_PIDS+=($!)
+sleep 0.5
+folder=$E2E_TMP/game
+mkdir -p "$folder"
+cp "$program" "$folder/grainbox"
+
+launch() {  # launch [VAR=value ...]: the program, active, with cx cy cw ch its client area
+  launch_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@"
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  sleep 0.8
+  read_client
+}
+read_client() {
+  local info
+  info=$(xwininfo -id "$window")
+  read -r cx cy <<<"$(client_origin "$window")"
+  cw=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
+  ch=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
+}
+close_game() {
+  wmctrl -i -c "$window"
+  wait_exit "$program_pid" 20 || fail "the program did not end after the close"
+}
+at() { echo $((cx + $1)) $((cy + $2)); }  # a client point on the screen
+set_option() {  # set_option KEY VALUE in the settings file
+  sed -i "s|^$1=.*|$1= $2|" "$folder/grainbox.ini"
+  grep -q "^$1= $2\$" "$folder/grainbox.ini" || fail "could not set $1"
+}
+# The toolbars' buttons over AT-SPI into $E2E_TMP/buttons: toolbar, name, x y w h, showing.
+read_buttons() {
+  "$python" "$here/toolbar_buttons.py" Grainbox >"$E2E_TMP/buttons" ||
+    fail "the buttons could not be read over AT-SPI"
+}
+# button NAME: "x y w h" of the named button on the screen
+button() {
+  awk -F'\t' -v name="$1" '$2 == name { print $3; exit }' "$E2E_TMP/buttons"
+}
+names_of() {  # names_of TOOLBAR: the toolbar's button names, one a line, the overflow left out
+  awk -F'\t' -v bar="$1" '$1 == bar && $2 != "-" { print $2 }' "$E2E_TMP/buttons"
+}
+overflow_of() {  # overflow_of TOOLBAR: "x y w h" of its overflow button when it shows
+  awk -F'\t' -v bar="$1" '$1 == bar && $2 == "-" && $4 == "showing" { print $3 }' "$E2E_TMP/buttons"
+}
+cursor_at() {  # cursor_at X Y: the X server's cursor image with the pointer at client (X, Y)
+  xdotool mousemove --sync $(at "$1" "$2")
+  sleep 0.3
+  "$cursor_image"
+}
+
+main_names=$'Open\nSaveAs\nPlay\nReStart\nFaster\nSlower\n 100%\nSounds\nPrint\nSettings\nHelp'
+tools_names=$'Select\nBarrier\nAll\nBarriers\nParticles\nImports\nSand\nOil\nWater\nSeed\nFire\nSalt\nLaser\nCloud\nVirus'
+
+# ---- a first start: every button of both toolbars shows, inside the 680 x 600 window
+launch
+read_buttons
+[ "$(names_of 'Main toolbar')" = "$main_names" ] ||
+  fail "the main toolbar's buttons read: $(names_of 'Main toolbar' | paste -sd,)"
+[ "$(names_of 'Tools toolbar')" = "$tools_names" ] ||
+  fail "the tools toolbar's buttons read: $(names_of 'Tools toolbar' | paste -sd,)"
+while IFS=$'\t' read -r bar name box showing; do
+  if [ "$name" = - ]; then
+    [ "$showing" = hidden ] || fail "the $bar shows its overflow button at the first start"
+    continue
+  fi
+  read -r x y w h <<<"$box"
+  [ "$showing" = showing ] || fail "\"$name\" of the $bar is hidden at the first start"
+  [ "$x" -ge "$cx" ] && [ $((x + w)) -le $((cx + cw)) ] && [ "$y" -ge "$cy" ] &&
+    [ $((y + h)) -le $((cy + 180)) ] ||
+    fail "\"$name\" of the $bar lies at $box, outside the toolbars' band of the client area"
+done <"$E2E_TMP/buttons"
+read -r _ _ open_width _ <<<"$(button Open)"
+pass "all 26 buttons show inside the first-start window, the scale button as \" 100%\""
+
+# ---- the mode cursor ("CustomCursors" 1, Draw mode) shows over the playfield only
+arrow=$(cursor_at $((cw - 4)) 20)  # the main toolbar's right end
+[ "$(cursor_at 20 90)" = "$arrow" ] || fail "the tools toolbar has another cursor than the main one"
+pen=$(cursor_at 300 400)
+[ "$pen" != "$arrow" ] || fail "the playfield shows the toolbars' cursor in Draw mode"
+read -r sx sy sw sh <<<"$(button Settings)"
+for place in "$((cw - 4)) 20 main toolbar's end" "$((sx - cx + 10)) 20 Settings button" \
+  "20 90 Select button" "$((cw / 2)) 170 picture scroll bar" "$((cw - 4)) 170 scroll bar's end" \
+  "300 400 playfield"; do
+  read -r px py what <<<"$place"
+  want=$arrow
+  [ "$what" = playfield ] && want=$pen
+  [ "$(cursor_at "$px" "$py")" = "$want" ] ||
+    fail "over the $what the cursor is $(cursor_at "$px" "$py"), not $want"
+done
+pass "the draw cursor shows over the playfield, the default one over the toolbars and scroll bar"
+
+# ---- a menu that closes leaves no hover frame behind
+xdotool mousemove --sync $(at 300 400)
+sleep 0.3
+shot "$E2E_TMP/settings0.png" "$sx" "$sy" "$sw" "$sh"
+xdotool mousemove --sync $((sx + sw - 4)) $((sy + sh / 2)) click 1  # the Settings arrow
+sleep 0.6
+xdotool mousemove --sync $(at 300 400)
+sleep 0.3
+xdotool key Escape
+sleep 0.5
+shot "$E2E_TMP/settings1.png" "$sx" "$sy" "$sw" "$sh"
+[ "$(differing_pixels "$E2E_TMP/settings0.png" "$E2E_TMP/settings1.png")" -eq 0 ] ||
+  fail "the Settings button keeps a frame after its menu closed (failure shot: the button)"
+pass "the Settings button looks as before once its menu has closed"
+
+keys_to "$window" ctrl+p  # pause: from here on only the mouse changes the world
+sleep 0.3
+close_game
+barriers0=$(session_field 'barrier cells')
+streams0=$(session_field streams)
+live0=$(session_field 'live particles')
+
+# ---- presses on toolbar gaps are not the pen's: drags and a spout double-click change nothing
+launch
+read_buttons
+read -r bx by bw bh <<<"$(button Barrier)"
+read -r gx gy gw gh <<<"$(button ReStart)"
+separator_x=$((gx - cx - 3))  # the separator between "Play" and "ReStart"
+read -r tx ty tw th <<<"$(button Virus)"
+tools_end=$((tx + tw - cx))
+drag_from() {  # drag_from X Y: the left button from a client point down into the playfield
+  xdotool mousemove --sync $(at "$1" "$2") mousedown 1
+  local y
+  for y in 150 200 250 300 350; do xdotool mousemove --sync $(at $((100 + y / 2)) "$y"); done
+  xdotool mousemove --sync $(at 400 350)
+  xdotool mouseup 1
+  sleep 0.2
+}
+drag_from $((cw - 4)) 20   # the main toolbar's right end
+drag_from "$separator_x" 20
+drag_from 0 90            # the tools toolbar's left margin
+xdotool mousemove --sync $((tx - 20)) $((ty + 10)) click 1  # "Cloud": Spout mode
+sleep 0.3
+xdotool mousemove --sync $(at $((cw - 4)) 20) click --repeat 2 --delay 80 1
+sleep 0.3
+# The window's own area right of the tools toolbar is the pen's: a spout with a negative row.
+[ $((tools_end + 8)) -lt "$cw" ] || fail "the tools toolbar leaves none of the window's own area"
+xdotool mousemove --sync $(at $((tools_end + 6)) 90) click --repeat 2 --delay 80 1
+sleep 0.3
+close_game
+[ "$(session_field 'barrier cells')" -eq "$barriers0" ] ||
+  fail "drags from toolbar gaps changed the barrier cells ($barriers0 -> $(session_field 'barrier cells'))"
+[ "$(session_field 'live particles')" -eq "$live0" ] || fail "drags from toolbar gaps changed the grains"
+[ "$(session_field streams)" -eq $((streams0 + 1)) ] ||
+  fail "expected one new stream (from the window's own area), found $(($(session_field streams) - streams0))"
+pass "drags and a double-click from toolbar gaps left the world as it was"
+
+# ---- the toolbar font: 16 points, bold and italic widen the main toolbar's buttons only
+set_option FontSize 16
+set_option FontAttr 3
+set_option ActionMode 801
+set_option BSelection 516
+launch
+read_buttons
+read -r _ _ big_open _ <<<"$(button Open)"
+[ "$big_open" -gt $((open_width + 10)) ] ||
+  fail "\"Open\" is $big_open pixels wide in 16-point bold italic, $open_width in 10 points"
+read -r _ _ tw2 _ <<<"$(button Virus)"
+[ "$tw2" -eq "$tw" ] || fail "the tools toolbar's buttons changed with the toolbar font"
+pass "the toolbar font reaches the main toolbar's buttons ($open_width -> $big_open pixels)"
+
+# ---- a narrow window: what does not fit is reached through each toolbar's overflow
+xdotool windowsize --sync "$window" 360 500
+sleep 0.6
+read_client
+read_buttons
+for bar in 'Main toolbar' 'Tools toolbar'; do
+  box=$(overflow_of "$bar")
+  [ -n "$box" ] || fail "the $bar shows no overflow button in a 360-pixel window"
+  read -r x y w h <<<"$box"
+  [ $((x + w)) -le $((cx + cw)) ] || fail "the $bar's overflow button lies outside the window"
+done
+while IFS=$'\t' read -r bar name box showing; do
+  [ "$showing" = showing ] || continue
+  read -r x y w h <<<"$box"
+  [ $((x + w)) -le $((cx + cw)) ] || fail "\"$name\" of the $bar shows cut off by the window's edge"
+done <"$E2E_TMP/buttons"
+read -r x y w h <<<"$(overflow_of 'Tools toolbar')"
+xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+sleep 0.6
+xdotool key Up Return  # from no item up to the last one: "Virus"
+sleep 0.3
+close_game
+grep -q '^SpoutType= 8$' "$folder/grainbox.ini" || fail "the overflow menu did not reach \"Virus\""
+grep -q '^ActionMode= 802$' "$folder/grainbox.ini" || fail "the overflow menu's \"Virus\" set no Spout mode"
+pass "a narrow window offers the hidden buttons in the overflow menus; \"Virus\" was chosen there"
