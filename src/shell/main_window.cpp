@@ -202,17 +202,19 @@ void MainWindow::Start() {
   placementTries_ = 0;
   QTimer::singleShot(0, this, [this] { CorrectPlacementForFrame(); });
   if (restored.start == SessionStart::Damaged) {
-    QTimer::singleShot(0, this, [this, restored] {
-      ReportDamagedSession(restored.reason, restored.keptDamaged);
-    });
+    QTimer::singleShot(0, this, [this, restored] { ReportDamagedSession(restored); });
   }
 }
 
-void MainWindow::ReportDamagedSession(const std::string& reason, bool keptAside) {
+void MainWindow::ReportDamagedSession(const RestoreResult& restored) {
   std::string text = "The saved session \"" + SessionPath(game_.base).string() +
-                     "\" could not be loaded (" + reason + "), so a new game was started.";
-  text += keptAside ? " The file was kept as \"" + DamagedSessionPath(game_.base).string() + "\"."
-                    : " The file could not be set aside and will be replaced when you close.";
+                     "\" could not be loaded (" + restored.reason + "), so a new game was started.";
+  if (!restored.keptAs.empty()) {
+    text += " The file was kept as \"" + restored.keptAs.string() + "\".";
+  } else {
+    text += " It could not be set aside (" + restored.notKeptBecause +
+            ") and will be replaced when you close: copy it now to keep it.";
+  }
   ShowCenteredMessage(text, "Restore Session", MessageButtons::Ok, MessageIcon::Warning);
 }
 

@@ -16,6 +16,7 @@
 #include "shell/game.h"
 #include "shell/mode_cursors.h"
 #include "shell/shell.h"
+#include "storage/session.h"
 
 class QAction;
 class QActionGroup;
@@ -149,7 +150,7 @@ class MainWindow : public QWidget, public Shell {
   void ShowContextMenu(Point screen);
   // The mode cursor over the playfield, the default cursor elsewhere ("CustomCursors").
   void UpdateCursor(QPoint client);
-  void ReportDamagedSession(const std::string& reason, bool keptAside);
+  void ReportDamagedSession(const RestoreResult& restored);
   QAction* CommandAction(int32_t id, const QString& text, int image);
   std::unique_ptr<QMenu> BuildMenu(std::span<const MenuItem> items,
                                    const QString& name);

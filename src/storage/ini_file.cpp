@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 #include "storage/file_io.h"
 
@@ -64,10 +62,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return IniFile();
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return Parse(text);
+  const BoundedRead read = ReadBoundedFile(path, kMaxIniFileBytes);
+  return read.status == ReadStatus::Read ? Parse(read.bytes) : IniFile();
 }
 
 IniFile IniFile::Parse(std::string_view text) {
@@ -166,7 +162,7 @@ std::string IniFile::Text() const {
   return text;
 }
 
-bool IniFile::Save(const std::filesystem::path& path) const {
+WriteResult IniFile::Save(const std::filesystem::path& path) const {
   const std::string text = Text();
   return WriteFileSafely(path,
                          [&](ByteSink& sink) { return sink.Write(text.data(), text.size()); });

@@ -9,11 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/write_result.h"
+
 namespace grainbox {
 
 // Whether two names are the same but for the case of ASCII letters, as section and key names
 // and file extensions are compared.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// The largest settings file that is read: the program's own is a few kilobytes, so this leaves
+// room for any amount of hand-written notes while a runaway file (a link to a device, gigabytes
+// of blank lines) costs at most a few tens of megabytes of lines in memory.
+inline constexpr std::size_t kMaxIniFileBytes = std::size_t{1} << 20;
 
 // Reads take at most this many characters of a value, as the profile functions' buffers did.
 inline constexpr std::size_t kMaxValueLength = 259;
@@ -26,7 +33,8 @@ class IniFile {
  public:
   IniFile() = default;
 
-  // The file's lines; a missing or unreadable file gives an empty one.
+  // The file's lines; a missing file, or one that ReadBoundedFile refuses with kMaxIniFileBytes
+  // (a folder, a FIFO, a device, a larger file), gives an empty one.
   static IniFile Load(const std::filesystem::path& path);
   static IniFile Parse(std::string_view text);
 
@@ -42,9 +50,8 @@ class IniFile {
   // The whole file as it would be written.
   std::string Text() const;
 
-  // Writes Text() to `path` through a temporary file that replaces the old one; false when it
-  // could not be written (the old file then stays as it was).
-  bool Save(const std::filesystem::path& path) const;
+  // Writes Text() to `path` with WriteFileSafely; on failure the old file stays as it was.
+  WriteResult Save(const std::filesystem::path& path) const;
 
  private:
   struct Line {

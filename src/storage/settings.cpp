@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "storage/file_io.h"
 #include "storage/number_text.h"
 #include "world/particle_table.h"
 
@@ -35,8 +36,18 @@ std::filesystem::path SettingsPath(const std::filesystem::path& executable) {
   return path;
 }
 
+SettingsFile ReadSettingsFile(const std::filesystem::path& settingsPath) {
+  BoundedRead read = ReadBoundedFile(settingsPath, kMaxIniFileBytes);
+  if (read.status == ReadStatus::Read) return {IniFile::Parse(read.bytes), {}};
+  return {IniFile(), std::move(read.reason)};
+}
+
 int32_t ReadDebugFlag(const std::filesystem::path& settingsPath) {
-  const auto value = IniFile::Load(settingsPath).Get("All", "Debug");
+  return ReadDebugFlag(IniFile::Load(settingsPath));
+}
+
+int32_t ReadDebugFlag(const IniFile& file) {
+  const auto value = file.Get("All", "Debug");
   return value ? ReadNumber(*value) : 0;
 }
 
@@ -61,8 +72,8 @@ void ReadSettings(const IniFile& file, Options& options, int32_t gridWidth, int3
   options.TimerInterval = std::max(options.TimerInterval, kMinTimerInterval);
 }
 
-bool SaveSettings(const std::filesystem::path& settingsPath, const Options& options,
-                  const WindowPlacement& window) {
+WriteResult SaveSettings(const std::filesystem::path& settingsPath, const Options& options,
+                         const WindowPlacement& window) {
   IniFile file = IniFile::Load(settingsPath);
   WriteSettings(file, options, window);
   return file.Save(settingsPath);

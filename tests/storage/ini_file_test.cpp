@@ -102,7 +102,7 @@ TEST(IniFileTest, SavingCreatesTheFileAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(file.Save(path));
   EXPECT_EQ(ReadText(path), "[All]\nLeft= 400\n");
   EXPECT_EQ(IniFile::Load(path).Get("All", "Left"), "400");
-  EXPECT_FALSE(std::filesystem::exists(folder / "grainbox.ini.tmp"));
+  EXPECT_EQ(testing::EntryNames(folder.Path()), std::vector<std::string>{"grainbox.ini"});
 }
 
 TEST(IniFileTest, AFailedSaveKeepsTheOldFile) {
@@ -113,9 +113,9 @@ TEST(IniFileTest, AFailedSaveKeepsTheOldFile) {
   // A folder in the file's place cannot be replaced: the save fails and takes nothing with it.
   std::filesystem::create_directory(folder / "taken.ini");
   WriteText(folder / "taken.ini" / "inside", "kept");
-  EXPECT_FALSE(file.Save(folder / "taken.ini"));
+  EXPECT_EQ(file.Save(folder / "taken.ini").failure, "Is a directory");
   EXPECT_EQ(ReadText(folder / "taken.ini" / "inside"), "kept");
-  EXPECT_FALSE(std::filesystem::exists(folder / "taken.ini.tmp"));
+  EXPECT_EQ(testing::EntryNames(folder.Path()), std::vector<std::string>{"taken.ini"});
 }
 
 }  // namespace
