@@ -93,6 +93,25 @@ TEST(IniFileTest, AValueCannotAddLines) {
   EXPECT_EQ(file.Get("All", "Debug"), std::nullopt);
 }
 
+TEST(IniFileTest, ManyAtOnceIsOneByOne) {
+  const std::vector<std::string_view> keys = {"Left", "top", "LEFT", "Missing", "Width"};
+  const std::vector<IniFile::Entry> entries = {
+      {"Left", " 1"}, {"Added", "a"}, {"top", " 2"}, {"ADDED", "b\nDebug=1"}, {"Other", "c"}};
+  for (const std::string_view text :
+       {"", "[All]", "[All]\r\nLeft=9\r\nLeft=8\r\n\r\n[Custom]\r\nTop=7\r\n",
+        "; notes\n[all]\nTOP = 5\n\n\n[All]\nWidth=3\n", "[Custom]\nLeft=1"}) {
+    IniFile many = IniFile::Parse(text);
+    const auto values = many.GetMany("All", keys);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(values[i], many.Get("All", keys[i])) << text << " " << keys[i];
+    }
+    IniFile oneByOne = many;
+    many.SetMany("All", entries);
+    for (const IniFile::Entry& entry : entries) oneByOne.Set("All", entry.key, entry.value);
+    EXPECT_EQ(many.Text(), oneByOne.Text()) << text;
+  }
+}
+
 TEST(IniFileTest, SavingCreatesTheFileAndLeavesNoTemporaryFile) {
   ScratchFolder folder;
   const auto path = folder / "grainbox.ini";
