@@ -67,8 +67,8 @@ void SaveGameAs(Game& game, Shell& shell) {
   const WriteResult saved = SaveGame(*chosen, game.world);
   if (!saved) {
     shell.ShowCenteredMessage(
-        "The game could not be saved to \"" + *chosen + "\" (" + saved.failure + ").",
-        "Save Game", MessageButtons::Ok, MessageIcon::Warning);
+        "The game could not be saved to \"" + *chosen + "\" (" + saved.failure + ").", "Save Game",
+        MessageButtons::Ok, MessageIcon::Warning);
   }
 }
 

@@ -112,7 +112,8 @@ TEST_F(GameFileTest, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(loaded.ParticleTable.Read(sample.ParticleCount + 1), Particle{});
   EXPECT_EQ(loaded.ParticleTable.Read(500), Particle{});
   EXPECT_EQ(ValidateWorld(loaded), std::nullopt);
-  EXPECT_EQ(testing::EntryNames(folder.Path()), (std::vector<std::string>{"first.gam", "second.gam"}));
+  EXPECT_EQ(testing::EntryNames(folder.Path()),
+            (std::vector<std::string>{"first.gam", "second.gam"}));
 }
 
 TEST_F(GameFileTest, LoadingKeepsTheFileCapacityAndEmissionRunsUpToIt) {
