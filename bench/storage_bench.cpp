@@ -8,6 +8,11 @@
 // file that is in the page cache into new tables; PlainRead reads it into a buffer made once,
 // PlainReadNewBuffer into new memory each time, as a load must (its old world stays intact until
 // the new one is complete).
+//
+// ReadSettings/N: what a start and an exit do with the settings file, bar the write to the
+// disk: the bounded read, the options read from it and written back into it. N = 0 is the file
+// the program writes; N = 1 and 2 are hostile files at the read's bound of kMaxIniFileBytes (1
+// MiB), one of blank lines and one of "[All]" lines, to read as ratios to N = 0.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,6 +24,8 @@
 
 #include "storage/file_io.h"
 #include "storage/game_file.h"
+#include "storage/ini_file.h"
+#include "storage/settings.h"
 #include "support/scratch_folder.h"
 #include "world/emission.h"
 #include "world/world.h"
@@ -183,6 +190,30 @@ void BM_PlainReadNewBuffer(benchmark::State& state) {
   SetBytes(state);
 }
 
+void BM_ReadSettings(benchmark::State& state) {
+  const WindowPlacement window{400, 400, 680, 600, false, false};
+  std::string text;
+  if (state.range(0) == 0) {
+    IniFile file;
+    WriteSettings(file, Options(), window);
+    text = file.Text();
+  } else {
+    const std::string line = state.range(0) == 1 ? "\n" : "[All]\n";
+    while (text.size() + line.size() <= kMaxIniFileBytes) text += line;
+  }
+  const auto path = BenchFile("grainbox.ini");
+  testing::WriteText(path, text);
+  for (auto _ : state) {
+    SettingsFile settings = ReadSettingsFile(path);
+    if (!settings.problem.empty()) state.SkipWithError("the settings file was not read");
+    Options options;
+    ReadSettings(settings.file, options, kWidth, kHeight);
+    WriteSettings(settings.file, options, window);
+    benchmark::DoNotOptimize(settings.file);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveGameUnsynced)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -190,6 +221,7 @@ BENCHMARK(BM_PlainWriteUnsynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainReadNewBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadSettings)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace grainbox

@@ -10,7 +10,7 @@ set(GRAINBOX_MAY_INCLUDE_world world storage/options.h)
 set(GRAINBOX_MAY_INCLUDE_storage storage world)
 set(GRAINBOX_MAY_INCLUDE_display display world storage/options.h)
 set(GRAINBOX_MAY_INCLUDE_update update display/version.h storage/options.h storage/ini_file.h
-    storage/number_text.h world/rounding.h)
+    storage/write_result.h storage/number_text.h world/rounding.h)
 set(GRAINBOX_MAY_INCLUDE_shell shell update display storage world)
 set(GRAINBOX_MAY_INCLUDE_tools world storage display)
 set(GRAINBOX_MAY_INCLUDE_tests world storage display update shell)

@@ -64,9 +64,11 @@ void SaveGameAs(Game& game, Shell& shell) {
   if (!chosen) return;
   game.options.FileName = CutPath(*chosen);
   Trace(game, shell, "SaveGame");
-  if (!SaveGame(*chosen, game.world)) {
-    shell.ShowCenteredMessage("The game could not be saved to \"" + *chosen + "\".", "Save Game",
-                              MessageButtons::Ok, MessageIcon::Warning);
+  const WriteResult saved = SaveGame(*chosen, game.world);
+  if (!saved) {
+    shell.ShowCenteredMessage(
+        "The game could not be saved to \"" + *chosen + "\" (" + saved.failure + ").", "Save Game",
+        MessageButtons::Ok, MessageIcon::Warning);
   }
 }
 

@@ -123,6 +123,23 @@ MessageResult RunCenteredMessage(std::string_view text, std::string_view caption
   }
 }
 
+FailedSaveChoice RunFailedSaveBox(std::string_view text, QPoint position,
+                                  QPointer<QMessageBox>& shown) {
+  QMessageBox box;
+  box.setText(BoxText(text));
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowTitle(BoxText(kFailedSaveCaption));
+  box.setIcon(QMessageBox::Warning);
+  QPushButton* retry = box.addButton(QMessageBox::Retry);
+  QPushButton* quit = box.addButton(BoxText(kQuitWithoutSavingText), QMessageBox::DestructiveRole);
+  box.setDefaultButton(retry);
+  box.setEscapeButton(retry);
+  shown = &box;
+  RunMessageBox(box, position, Qt::ApplicationModal);
+  shown = nullptr;
+  return box.clickedButton() == quit ? FailedSaveChoice::Quit : FailedSaveChoice::Retry;
+}
+
 void RunProgramModalMessage(std::string_view text, std::string_view caption) {
   QMessageBox box;
   box.setText(BoxText(text));

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <filesystem>
@@ -62,6 +63,16 @@ QMessageBox::StandardButton RunMessageBox(QMessageBox& box, std::optional<QPoint
 // A message box with its top-left corner at `position`.
 MessageResult RunCenteredMessage(std::string_view text, std::string_view caption,
                                  MessageButtons buttons, MessageIcon icon, QPoint position);
+
+// The box of a close whose saves failed: `text` names the files and reasons. Modal for the whole
+// program, since the game has stopped; Retry is the default and what Esc or the box's own close
+// button choose, so that only an explicit choice gives the saves up. The box is kept in `shown`
+// while it is open, so that a signal can cancel it.
+enum class FailedSaveChoice { Retry, Quit };
+FailedSaveChoice RunFailedSaveBox(std::string_view text, QPoint position,
+                                  QPointer<QMessageBox>& shown);
+inline constexpr std::string_view kFailedSaveCaption = "Save Failed";
+inline constexpr std::string_view kQuitWithoutSavingText = "&Quit Without Saving";
 
 // A plain box with OK, modal for the whole program.
 void RunProgramModalMessage(std::string_view text, std::string_view caption);

@@ -24,7 +24,7 @@ void OnTerminationSignal(int) {
 }
 
 // SIGTERM, SIGINT and SIGHUP close the main window the normal way, so the session and the
-// settings are saved as on any other close.
+// settings are saved as on any other close; a failed save is told on the terminal.
 void CloseOnTerminationSignals(grainbox::MainWindow& window) {
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
@@ -32,7 +32,7 @@ void CloseOnTerminationSignals(grainbox::MainWindow& window) {
     char buffer[16];
     while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
     }
-    window.close();
+    window.CloseUnattended();
   });
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   CloseOnTerminationSignals(window);
   // At logout the desktop ends the program: save as a close would, before it does.
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                   [&window](QSessionManager&) { window.close(); });
+                   [&window](QSessionManager&) { window.CloseUnattended(); });
   window.Start();
   const int status = QApplication::exec();
   window.Stop();

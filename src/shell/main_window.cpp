@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <iostream>
 
 #include "display/caption.h"
 #include "display/printing.h"
@@ -30,6 +31,7 @@
 #include "shell/command_ids.h"
 #include "shell/commands.h"
 #include "shell/dialogs.h"
+#include "shell/exit_save.h"
 #include "shell/mouse_modes.h"
 #include "shell/playfield_view.h"
 #include "shell/sound_player.h"
@@ -140,14 +142,20 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::Start() {
   Options& options = game_.options;
-  game_.traceFlag = ReadDebugFlag(game_.settingsPath);
+  // Read once, here: a settings file that is not read is named once on the terminal.
+  const SettingsFile settings = ReadSettingsFile(game_.settingsPath);
+  if (!settings.problem.empty()) {
+    std::cerr << "grainbox: the settings file \"" << game_.settingsPath.string()
+              << "\" is not read (" << settings.problem << "); the defaults are used\n";
+  }
+  game_.traceFlag = ReadDebugFlag(settings.file);
   game_.clock.CounterFrequency = 1'000'000'000;  // ReadCounter counts nanoseconds
   game_.random.Seed(TimeOfDaySeed());
   game_.pen.anchorX = -1;
   game_.world.SideDirection = 1;
   options.TimerInterval = 100;
   // The update server and the help page come from a section that the program never writes.
-  const UpdateConfig updateConfig = ReadUpdateConfig(IniFile::Load(game_.settingsPath));
+  const UpdateConfig updateConfig = ReadUpdateConfig(settings.file);
   game_.helpPageAddress = HelpPageAddress(updateConfig, game_.base);
   updateLink_ = std::make_unique<WindowUpdateLink>(*this);
   updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, updateConfig, game_.executable);
@@ -160,13 +168,14 @@ void MainWindow::Start() {
       std::filesystem::create_directory(folder, error);
     }
   }
+  RemoveStaleSaves(game_);
   Trace(game_, *this, "LoadCursors");
   cursors_ = LoadCursors();
   sounds_ = std::make_unique<SoundPlayer>(QStringLiteral(":/sounds"), this);
   BuildToolbarImagesAndSettingsMenu();
   CreateMenus();
   Trace(game_, *this, "LoadSettings");
-  LoadSettings(game_.settingsPath, options, game_.world.Width(), game_.world.Height());
+  ReadSettings(settings.file, options, game_.world.Width(), game_.world.Height());
   ApplyPlacement();
   CreateToolbarFont();
   Trace(game_, *this, "BuildKindTables");
@@ -196,17 +205,19 @@ void MainWindow::Start() {
   placementTries_ = 0;
   QTimer::singleShot(0, this, [this] { CorrectPlacementForFrame(); });
   if (restored.start == SessionStart::Damaged) {
-    QTimer::singleShot(0, this, [this, restored] {
-      ReportDamagedSession(restored.reason, restored.keptDamaged);
-    });
+    QTimer::singleShot(0, this, [this, restored] { ReportDamagedSession(restored); });
   }
 }
 
-void MainWindow::ReportDamagedSession(const std::string& reason, bool keptAside) {
+void MainWindow::ReportDamagedSession(const RestoreResult& restored) {
   std::string text = "The saved session \"" + SessionPath(game_.base).string() +
-                     "\" could not be loaded (" + reason + "), so a new game was started.";
-  text += keptAside ? " The file was kept as \"" + DamagedSessionPath(game_.base).string() + "\"."
-                    : " The file could not be set aside and will be replaced when you close.";
+                     "\" could not be loaded (" + restored.reason + "), so a new game was started.";
+  if (!restored.keptAs.empty()) {
+    text += " The file was kept as \"" + restored.keptAs.string() + "\".";
+  } else {
+    text += " It could not be set aside (" + restored.notKeptBecause +
+            ") and will be replaced when you close: copy it now to keep it.";
+  }
   ShowCenteredMessage(text, "Restore Session", MessageButtons::Ok, MessageIcon::Warning);
 }
 
@@ -214,13 +225,7 @@ void MainWindow::Stop() {
   if (stopped_ || !started_) return;
   stopped_ = true;
   timer_.stop();
-  Trace(game_, *this, "SaveSession");
-  SaveSession(game_.base, game_.world, game_.options);
-  Trace(game_, *this, "SaveSettings");
-  const QRect frame = frameGeometry();
-  const WindowPlacement placement{frame.x(), frame.y(), frame.width(), frame.height(),
-                                  isMaximized(), isMinimized()};
-  SaveSettings(game_.settingsPath, game_.options, placement);
+  SaveOnExit();
   if (trace_) trace_->close();
 }
 
@@ -246,6 +251,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QTimer::singleShot(0, this, [this] { close(); });
     return;
   }
+  askOnFailedSave_ = true;
   Stop();
   event->accept();
 }

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <map>
@@ -17,6 +19,7 @@
 #include "shell/mode_cursors.h"
 #include "shell/shell.h"
 #include "shell/toolbar_style.h"
+#include "storage/session.h"
 
 class QAction;
 class QActionGroup;
@@ -51,8 +54,13 @@ class MainWindow : public QWidget, public Shell {
   // The start sequence: settings, toolbars and menus, the session or a fresh world, the timer;
   // then the window is shown.
   void Start();
-  // The stop sequence (timer, session, settings), once; also run by a normal close.
+  // The stop sequence (timer, session, settings), once; also run by a normal close. When a save
+  // fails the reasons go to the terminal, and a close by the user (closeEvent) also asks to
+  // retry or to quit without saving before the window closes.
   void Stop();
+  // Closes the window for a signal or the logout: no one may be there to answer a box, so failed
+  // saves are only written to the terminal. Cancels the retry box of a close under way.
+  void CloseUnattended();
   bool Stopped() const { return stopped_; }
   // Whether an accepted update is to replace the executable once the event loop has ended.
   bool UpdateRestartRequested() const;
@@ -154,7 +162,9 @@ class MainWindow : public QWidget, public Shell {
   void UpdateCursor();
   // Whether a left press at a client point goes to the mouse modes.
   bool PenTakesPress(QPoint client) const;
-  void ReportDamagedSession(const std::string& reason, bool keptAside);
+  void ReportDamagedSession(const RestoreResult& restored);
+  // The saves of the stop sequence, and what is done when they fail (see Stop).
+  void SaveOnExit();
   QAction* CommandAction(int32_t id, const QString& text, int image);
   std::unique_ptr<QMenu> BuildMenu(std::span<const MenuItem> items,
                                    const QString& name);
@@ -192,6 +202,9 @@ class MainWindow : public QWidget, public Shell {
   bool placementSettled_ = false;
   bool started_ = false;
   bool stopped_ = false;
+  bool askOnFailedSave_ = false;  // the stop runs for a close by the user
+  bool closeUnattended_ = false;  // the close came from a signal or the logout
+  QPointer<QMessageBox> failedSaveBox_;
 };
 
 }  // namespace grainbox

@@ -1,41 +1,122 @@
-// Byte sinks and sources over memory and files, and the safe replacement of a file.
+// Byte sinks and sources over memory and files, the bounded read of a small file, and the safe
+// replacement of a file.
 #include "storage/file_io.h"
 
-#include <cstring>
-#include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <system_error>
 
 namespace grainbox {
 namespace {
 
-// Pushes the file's bytes past the operating system's cache, so that the rename that follows
-// never makes a file whose content is not yet on the disk take the old file's place.
-bool FlushToDisk(std::FILE* file) {
-  if (std::fflush(file) != 0) return false;
-#ifdef _WIN32
-  return _commit(_fileno(file)) == 0;
-#else
-  return fsync(fileno(file)) == 0;
-#endif
-}
-
-class FileSink final : public ByteSink {
+// A file descriptor that is closed when it goes out of scope.
+class FileHandle {
  public:
-  explicit FileSink(std::FILE* file) : file_(file) {}
-  bool Write(const void* data, std::size_t size) override {
-    return size == 0 || std::fwrite(data, 1, size, file_) == size;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  int Get() const { return fd_; }
+  // Closes now, with the error of the close (on some file systems the first word of a full disk).
+  int Close() {
+    const int result = close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
   }
 
  private:
-  std::FILE* file_;
+  int fd_;
 };
 
+// Writes through a buffer, so that the game file's small header words cost no system call each;
+// keeps the error number of the first failure.
+class FileSink final : public ByteSink {
+ public:
+  explicit FileSink(int fd) : fd_(fd) {}
+
+  bool Write(const void* data, std::size_t size) override {
+    if (error_ != 0) return false;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (used_ + size <= buffer_.size()) {
+      std::memcpy(buffer_.data() + used_, bytes, size);
+      used_ += size;
+      return true;
+    }
+    return Flush() && WriteAll(bytes, size);
+  }
+
+  bool Flush() {
+    if (error_ != 0) return false;
+    const bool ok = WriteAll(buffer_.data(), used_);
+    used_ = 0;
+    return ok;
+  }
+
+  int Error() const { return error_; }
+
+ private:
+  bool WriteAll(const unsigned char* bytes, std::size_t size) {
+    while (size > 0) {
+      const ssize_t written = write(fd_, bytes, size);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        error_ = errno;
+        return false;
+      }
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    return true;
+  }
+
+  int fd_;
+  int error_ = 0;
+  std::size_t used_ = 0;
+  std::array<unsigned char, 1 << 16> buffer_{};
+};
+
+std::string TemporaryName(const std::string& target) {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device device;
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  std::string name = target;
+  name += kTemporaryMark;
+  name += '.';
+  for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) name += kLetters[pick(device)];
+  return name;
+}
+
+// The target's name when `name` is one of its temporary names, else the empty text.
+std::string TargetOfTemporary(const std::string& name) {
+  const std::size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string::npos || mark == 0) return {};
+  const std::string_view rest = std::string_view(name).substr(mark + kTemporaryMark.size());
+  if (!rest.empty()) {
+    if (rest.size() != kTemporarySuffixLength + 1 || rest.front() != '.') return {};
+    for (const char c : rest.substr(1)) {
+      const bool letterOrDigit =
+          (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+      if (!letterOrDigit) return {};
+    }
+  }
+  return name.substr(0, mark);
+}
+
 }  // namespace
+
+std::string ErrorText(int error) {
+  return std::system_category().message(error);
+}
 
 bool MemorySink::Write(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
@@ -83,27 +164,115 @@ bool FileSource::Skip(uint64_t size) {
   return true;
 }
 
-bool WriteFileSafely(const std::filesystem::path& path,
-                     const std::function<bool(ByteSink&)>& write) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-#ifdef _WIN32
-  std::FILE* file = _wfopen(temporary.c_str(), L"wb");
-#else
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-#endif
-  if (file == nullptr) return false;
-  FileSink sink(file);
-  bool ok = write(sink);
-  ok = FlushToDisk(file) && ok;
-  ok = std::fclose(file) == 0 && ok;
-  std::error_code error;
-  if (ok) {
-    std::filesystem::rename(temporary, path, error);
-    if (!error) return true;
+WriteResult WriteFileSafely(const std::filesystem::path& path,
+                            const std::function<bool(ByteSink&)>& write) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const std::string name = path.filename().string();
+  if (name.empty()) return {ErrorText(EISDIR)};
+  // Every step below works relative to the folder's handle, so the temporary file and the rename
+  // stay in the one folder even if its path is changed meanwhile.
+  FileHandle directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.Get() < 0) return {ErrorText(errno)};
+
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = TemporaryName(name);
+    // O_EXCL with O_CREAT fails on any existing entry, a link included, and never follows one.
+    fd = openat(directory.Get(), temporary.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return {ErrorText(errno)};
   }
-  std::filesystem::remove(temporary, error);
-  return false;
+  if (fd < 0) return {ErrorText(EEXIST)};
+  FileHandle file(fd);
+
+  FileSink sink(fd);
+  const bool written = write(sink) && sink.Flush();
+  int error = written ? 0 : (sink.Error() != 0 ? sink.Error() : EIO);
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  const int closeError = file.Close();
+  if (error == 0) error = closeError;
+  // rename replaces a link at the target by the new file; it never writes through it.
+  if (error == 0 &&
+      renameat(directory.Get(), temporary.c_str(), directory.Get(), name.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    unlinkat(directory.Get(), temporary.c_str(), 0);
+    return {ErrorText(error)};
+  }
+  // The rename is on the disk only once the folder is. A failure here is not reported: the new
+  // file has already taken the old one's place, and some file systems cannot flush a folder.
+  fsync(directory.Get());
+  return {};
+}
+
+int RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
+                              const std::function<bool(const std::string& target)>& isTarget) {
+  int removed = 0;
+  std::error_code error;
+  std::vector<std::filesystem::path> stale;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const std::string target = TargetOfTemporary(name);
+    if (target.empty() || !isTarget(target)) continue;
+    std::error_code typeError;
+    const auto type = it->symlink_status(typeError).type();
+    if (!typeError && type != std::filesystem::file_type::directory) stale.push_back(it->path());
+  }
+  for (const std::filesystem::path& file : stale) {
+    // unlink removes a link itself, never what it points to.
+    if (unlink(file.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+BoundedRead ReadBoundedFile(const std::filesystem::path& path, std::size_t limit) {
+  const auto refuse = [](std::string reason) {
+    return BoundedRead{ReadStatus::Refused, {}, std::move(reason)};
+  };
+  const auto notRegular = [&](const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return refuse(ErrorText(EISDIR));
+    return refuse("not a regular file");
+  };
+  const std::string tooLarge = "larger than " + std::to_string(limit) + " bytes";
+
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return refuse(ErrorText(errno));
+  }
+  if (!S_ISREG(info.st_mode)) return notRegular(info);
+  if (static_cast<uintmax_t>(info.st_size) > limit) return refuse(tooLarge);
+
+  // Without O_NONBLOCK a FIFO put in the file's place since the check would make the open wait
+  // for a writer; the check on the open file catches whatever was swapped in.
+  FileHandle file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.Get() < 0) return refuse(ErrorText(errno));
+  if (fstat(file.Get(), &info) != 0) return refuse(ErrorText(errno));
+  if (!S_ISREG(info.st_mode)) return notRegular(info);
+  if (static_cast<uintmax_t>(info.st_size) > limit) return refuse(tooLarge);
+
+  BoundedRead result{ReadStatus::Read, {}, {}};
+  result.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t used = 0;
+  while (true) {
+    if (used == result.bytes.size()) {
+      if (used > limit) return refuse(tooLarge);
+      result.bytes.resize(std::min(limit + 1, used * 2 + 1));
+    }
+    const ssize_t got = read(file.Get(), result.bytes.data() + used, result.bytes.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return refuse(ErrorText(errno));
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  if (used > limit) return refuse(tooLarge);
+  result.bytes.resize(used);
+  return result;
 }
 
 }  // namespace grainbox

@@ -1,15 +1,17 @@
 // Where the file formats' bytes go to and come from: files and memory behind one small
-// interface, and the safe replacement of a file.
+// interface, the bounded read of a small file, and the safe replacement of a file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
+
+#include "storage/write_result.h"
 
 namespace grainbox {
 
@@ -67,11 +69,47 @@ class FileSource final : public ByteSource {
   uint64_t position_ = 0;
 };
 
+// The system's text for an error number.
+std::string ErrorText(int error);
+
 // Replaces the file at `path` by what `write` puts into the sink, without ever leaving a partly
-// written file under that name: the bytes go to a temporary file in the same folder, which is
-// flushed to the disk and then renamed over the old file. On any failure the temporary file is
-// removed, the old file stays as it was, and the result is false.
-bool WriteFileSafely(const std::filesystem::path& path,
-                     const std::function<bool(ByteSink&)>& write);
+// written file under that name and without writing through a link. The bytes go to a new file
+// TemporaryPathPattern names in the same folder, created exclusively (so a link or anything else
+// already under that name makes the creation fail rather than be followed), flushed to the disk
+// and renamed over `path`; the folder is flushed too. A link at `path` is itself replaced by the
+// new file: what it pointed to is never written. On any failure the temporary file is removed,
+// the old file stays as it was, and the result holds the reason.
+WriteResult WriteFileSafely(const std::filesystem::path& path,
+                            const std::function<bool(ByteSink&)>& write);
+
+// The temporary files of WriteFileSafely for `path` are named <path>.tmp.XXXXXX, X being letters
+// and digits; `<name>.tmp` alone is what earlier versions used.
+inline constexpr std::string_view kTemporaryMark = ".tmp";
+inline constexpr std::size_t kTemporarySuffixLength = 6;
+
+// Removes the files in `folder` that a killed WriteFileSafely left behind: <target>.tmp.XXXXXX and
+// <target>.tmp, for every target name that `isTarget` accepts. Entries of such a name that are
+// folders are left alone; links are removed, never followed. Returns how many were removed.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
+                              const std::function<bool(const std::string& target)>& isTarget);
+
+enum class ReadStatus {
+  Read,     // `bytes` holds the whole file
+  Missing,  // nothing at the path
+  Refused,  // something is there that is not read (`reason` says why)
+};
+
+struct BoundedRead {
+  ReadStatus status = ReadStatus::Missing;
+  std::string bytes;
+  std::string reason;
+};
+
+// Reads the file at `path` when it is a regular file (a link to one counts) of at most `limit`
+// bytes. Anything else there is refused without being read: a folder, a FIFO, a device, a larger
+// file, or one that cannot be opened. A FIFO or a device is refused by its type before any open,
+// and the open itself never waits, so no path can make the read block; a file that grows past
+// `limit` while it is read is refused too.
+BoundedRead ReadBoundedFile(const std::filesystem::path& path, std::size_t limit);
 
 }  // namespace grainbox

@@ -178,7 +178,7 @@ bool WriteGame(ByteSink& sink, const World& world) {
          WriteWords(sink, world.CellGrid.data(), gridBytes);
 }
 
-bool SaveGame(const std::filesystem::path& path, const World& world) {
+WriteResult SaveGame(const std::filesystem::path& path, const World& world) {
   return WriteFileSafely(path, [&](ByteSink& sink) { return WriteGame(sink, world); });
 }
 

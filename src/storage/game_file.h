@@ -98,9 +98,9 @@ struct LoadResult {
 
 // Writes the world to `path` in the format above, through a temporary file in the same folder
 // that replaces the old file only once it is complete and on the disk. The header's capacity is
-// the particle table's upper index, which "PMax" follows. Changes nothing in memory; false when
-// the file could not be written, the old file then being untouched.
-bool SaveGame(const std::filesystem::path& path, const World& world);
+// the particle table's upper index, which "PMax" follows. Changes nothing in memory; on failure
+// (the reason in the result) the old file is untouched.
+WriteResult SaveGame(const std::filesystem::path& path, const World& world);
 
 // The same bytes into a sink.
 bool WriteGame(ByteSink& sink, const World& world);

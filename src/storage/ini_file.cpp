@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 #include "storage/file_io.h"
 
@@ -54,6 +54,13 @@ std::string_view CutCharacters(std::string_view text, std::size_t limit) {
   return text;
 }
 
+// The name with its ASCII letters in lower case, as names are compared.
+std::string LowerCase(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
 }  // namespace
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -64,10 +71,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return IniFile();
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return Parse(text);
+  const BoundedRead read = ReadBoundedFile(path, kMaxIniFileBytes);
+  return read.status == ReadStatus::Read ? Parse(read.bytes) : IniFile();
 }
 
 IniFile IniFile::Parse(std::string_view text) {
@@ -100,35 +105,64 @@ std::size_t IniFile::FindSection(std::string_view section) const {
   return lines_.size();
 }
 
-std::size_t IniFile::SectionEnd(std::size_t header) const {
-  std::size_t i = header + 1;
-  while (i < lines_.size() && !SectionName(lines_[i].text)) ++i;
-  return i;
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  return std::move(GetMany(section, std::span(&key, 1)).front());
 }
 
-std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+std::vector<std::optional<std::string>> IniFile::GetMany(
+    std::string_view section, std::span<const std::string_view> keys) const {
+  std::vector<std::optional<std::string>> values(keys.size());
   const std::size_t header = FindSection(section);
-  if (header == lines_.size()) return std::nullopt;
-  const std::size_t end = SectionEnd(header);
-  for (std::size_t i = header + 1; i < end; ++i) {
+  if (header == lines_.size()) return values;
+  // Each name's places in `keys`, and whether its first line has been met.
+  std::unordered_map<std::string, std::vector<std::size_t>> wanted;
+  for (std::size_t i = 0; i < keys.size(); ++i) wanted[LowerCase(keys[i])].push_back(i);
+  std::size_t missing = wanted.size();
+  for (std::size_t i = header + 1; i < lines_.size() && missing > 0; ++i) {
+    if (SectionName(lines_[i].text)) break;
     const auto line = SplitKeyLine(lines_[i].text);
-    if (!line || !SameNameIgnoringCase(line->key, key)) continue;
+    if (!line) continue;
+    const auto found = wanted.find(LowerCase(line->key));
+    if (found == wanted.end() || found->second.empty()) continue;
     std::string_view value = Trim(line->value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
     }
-    return std::string(CutCharacters(value, kMaxValueLength));
+    for (const std::size_t at : found->second)
+      values[at] = std::string(CutCharacters(value, kMaxValueLength));
+    found->second.clear();
+    --missing;
   }
-  return std::nullopt;
+  return values;
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-  value = value.substr(0, value.find_first_of("\r\n"));
-  // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on chains of operator+.
-  std::string text(key);
-  text += '=';
-  text += value;
+  const Entry entry{key, value};
+  SetMany(section, std::span(&entry, 1));
+}
+
+void IniFile::SetMany(std::string_view section, std::span<const Entry> entries) {
+  // Each name once, in the order of its first entry, with the line of its last: what Set after
+  // Set would leave.
+  std::vector<std::string> names;
+  std::vector<std::string> texts;
+  std::unordered_map<std::string, std::size_t> index;
+  for (const Entry& entry : entries) {
+    // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on chains of operator+.
+    std::string text(entry.key);
+    text += '=';
+    text += entry.value.substr(0, entry.value.find_first_of("\r\n"));
+    std::string name = LowerCase(entry.key);
+    const auto [at, added] = index.emplace(name, names.size());
+    if (added) {
+      names.push_back(std::move(name));
+      texts.push_back(std::move(text));
+    } else {
+      texts[at->second] = std::move(text);
+    }
+  }
+  if (texts.empty()) return;
 
   const std::size_t header = FindSection(section);
   if (header == lines_.size()) {
@@ -139,22 +173,30 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     heading += section;
     heading += ']';
     lines_.push_back({std::move(heading), newline_});
-    lines_.push_back({std::move(text), newline_});
+    for (std::string& text : texts) lines_.push_back({std::move(text), newline_});
     return;
   }
 
-  const std::size_t end = SectionEnd(header);
-  for (std::size_t i = header + 1; i < end; ++i) {
-    const auto line = SplitKeyLine(lines_[i].text);
-    if (line && SameNameIgnoringCase(line->key, key)) {
-      lines_[i].text = std::move(text);
-      return;
-    }
+  std::vector<bool> placed(texts.size(), false);
+  std::size_t end = header + 1;
+  for (; end < lines_.size() && !SectionName(lines_[end].text); ++end) {
+    const auto line = SplitKeyLine(lines_[end].text);
+    if (!line) continue;
+    const auto found = index.find(LowerCase(line->key));
+    if (found == index.end() || placed[found->second]) continue;
+    lines_[end].text = std::move(texts[found->second]);
+    placed[found->second] = true;
   }
+  std::vector<Line> added;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (!placed[i]) added.push_back({std::move(texts[i]), newline_});
+  }
+  if (added.empty()) return;
   std::size_t at = end;
   while (at > header + 1 && Trim(lines_[at - 1].text).empty()) --at;
   if (lines_[at - 1].end.empty()) lines_[at - 1].end = newline_;
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), newline_});
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 
 std::string IniFile::Text() const {
@@ -166,7 +208,7 @@ std::string IniFile::Text() const {
   return text;
 }
 
-bool IniFile::Save(const std::filesystem::path& path) const {
+WriteResult IniFile::Save(const std::filesystem::path& path) const {
   const std::string text = Text();
   return WriteFileSafely(path,
                          [&](ByteSink& sink) { return sink.Write(text.data(), text.size()); });

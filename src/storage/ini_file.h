@@ -5,15 +5,24 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "storage/write_result.h"
 
 namespace grainbox {
 
 // Whether two names are the same but for the case of ASCII letters, as section and key names
 // and file extensions are compared.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// The largest settings file that is read: the program's own is a few kilobytes, so this leaves
+// room for any amount of hand-written notes while a runaway file (a link to a device, gigabytes
+// of blank lines) costs at most a million lines: some 64 MB in memory and a fraction of a second
+// to read (bench: ReadSettings).
+inline constexpr std::size_t kMaxIniFileBytes = std::size_t{1} << 20;
 
 // Reads take at most this many characters of a value, as the profile functions' buffers did.
 inline constexpr std::size_t kMaxValueLength = 259;
@@ -26,7 +35,8 @@ class IniFile {
  public:
   IniFile() = default;
 
-  // The file's lines; a missing or unreadable file gives an empty one.
+  // The file's lines; a missing file, or one that ReadBoundedFile refuses with kMaxIniFileBytes
+  // (a folder, a FIFO, a device, a larger file), gives an empty one.
   static IniFile Load(const std::filesystem::path& path);
   static IniFile Parse(std::string_view text);
 
@@ -39,12 +49,22 @@ class IniFile {
   // value ends at its first line break, so that no value can add lines of its own.
   void Set(std::string_view section, std::string_view key, std::string_view value);
 
+  // Get of every key of one section, and Set of every entry in order, each in one pass over the
+  // file: a settings file at kMaxIniFileBytes has up to a million lines, and a pass per key
+  // would cost the start most of a second.
+  std::vector<std::optional<std::string>> GetMany(std::string_view section,
+                                                  std::span<const std::string_view> keys) const;
+  struct Entry {
+    std::string_view key;
+    std::string_view value;
+  };
+  void SetMany(std::string_view section, std::span<const Entry> entries);
+
   // The whole file as it would be written.
   std::string Text() const;
 
-  // Writes Text() to `path` through a temporary file that replaces the old one; false when it
-  // could not be written (the old file then stays as it was).
-  bool Save(const std::filesystem::path& path) const;
+  // Writes Text() to `path` with WriteFileSafely; on failure the old file stays as it was.
+  WriteResult Save(const std::filesystem::path& path) const;
 
  private:
   struct Line {
@@ -54,8 +74,6 @@ class IniFile {
 
   // The index of the line "[section]" or lines_.size().
   std::size_t FindSection(std::string_view section) const;
-  // The end of the section that begins at line `header`: the next section's line or the end.
-  std::size_t SectionEnd(std::size_t header) const;
 
   std::vector<Line> lines_;
   // The ending of the lines the program adds: the file's first one, else the platform's.

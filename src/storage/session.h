@@ -15,8 +15,14 @@ namespace grainbox {
 
 // base/files/session.gam
 std::filesystem::path SessionPath(const std::filesystem::path& base);
-// Where a session file that could not be loaded is kept: base/files/session.gam.bad
-std::filesystem::path DamagedSessionPath(const std::filesystem::path& base);
+
+// Session files that could not be loaded are kept, each under the first free one of
+// kMaxDamagedSessions names: base/files/session.gam.bad, then session.gam.bad1 ...
+// session.gam.bad19. A kept file is never replaced by a later one; once every name is taken, a
+// further damaged session stays where it is (and the player is told so), so that the oldest are
+// kept and the newest is lost only in plain view.
+inline constexpr int kMaxDamagedSessions = 20;
+std::filesystem::path DamagedSessionPath(const std::filesystem::path& base, int index = 0);
 // base/games
 std::filesystem::path GamesFolder(const std::filesystem::path& base);
 
@@ -34,23 +40,28 @@ enum class SessionStart {
 
 struct RestoreResult {
   SessionStart start = SessionStart::Fresh;
-  std::string reason;        // for Damaged: why the file did not load
-  bool keptDamaged = false;  // for Damaged: the file now is DamagedSessionPath
+  std::string reason;            // for Damaged: why the file did not load
+  std::filesystem::path keptAs;  // for Damaged: where the file was set aside, or empty
+  std::string notKeptBecause;    // for Damaged and not set aside: why not
 };
 
 // At start: loads the session file if there is one (its capacity then replaces "PMax");
 // otherwise, or when it does not load, builds the fresh playfield (ParticleCount 0, then
-// BuildFreshPlayfield). A session file that does not load is renamed to DamagedSessionPath,
-// replacing an older one there, so the next save cannot overwrite what the user had.
+// BuildFreshPlayfield). A session file that does not load is renamed to the first free
+// DamagedSessionPath, so the next save cannot overwrite what the user had.
 RestoreResult RestoreSession(const std::filesystem::path& base, World& world, Options& options,
                              ClientExtent extent);
 
 // At exit: with "AutoSave" set, saves the world as the session file, which the new file replaces
 // only once it is complete; with "AutoSave" at 0, deletes the session file so that the next
-// start is fresh. False when the save or the delete failed.
-bool SaveSession(const std::filesystem::path& base, const World& world, const Options& options);
+// start is fresh. On failure the result holds the reason and the old session file is as it was.
+WriteResult SaveSession(const std::filesystem::path& base, const World& world,
+                        const Options& options);
 
-// Deletes the session file, as a restart does; false when it exists and could not be deleted.
-bool DeleteSession(const std::filesystem::path& base);
+// Deletes the session file, as a restart does; fails only when it exists and stays.
+WriteResult DeleteSession(const std::filesystem::path& base);
+
+// Removes the temporary files that a save of the session killed midway left in base/files.
+int RemoveStaleSessionFiles(const std::filesystem::path& base);
 
 }  // namespace grainbox

@@ -2,8 +2,11 @@
 #include "storage/settings.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "storage/file_io.h"
 #include "storage/number_text.h"
 #include "world/particle_table.h"
 
@@ -27,6 +30,19 @@ int32_t PlacementValue(const OptionKey& key, const WindowPlacement& window) {
   return window.height;
 }
 
+// The sections of the key table in the order of their first key. Reading or writing a section's
+// keys together gives the file Set after Set would: a section is created at the end of the file
+// when its first key is written, and every later key of it goes into it.
+std::vector<std::string_view> Sections() {
+  std::vector<std::string_view> sections;
+  for (const OptionKey& key : OptionKeys()) {
+    if (std::find(sections.begin(), sections.end(), key.section) == sections.end()) {
+      sections.push_back(key.section);
+    }
+  }
+  return sections;
+}
+
 }  // namespace
 
 std::filesystem::path SettingsPath(const std::filesystem::path& executable) {
@@ -35,8 +51,18 @@ std::filesystem::path SettingsPath(const std::filesystem::path& executable) {
   return path;
 }
 
+SettingsFile ReadSettingsFile(const std::filesystem::path& settingsPath) {
+  BoundedRead read = ReadBoundedFile(settingsPath, kMaxIniFileBytes);
+  if (read.status == ReadStatus::Read) return {IniFile::Parse(read.bytes), {}};
+  return {IniFile(), std::move(read.reason)};
+}
+
 int32_t ReadDebugFlag(const std::filesystem::path& settingsPath) {
-  const auto value = IniFile::Load(settingsPath).Get("All", "Debug");
+  return ReadDebugFlag(IniFile::Load(settingsPath));
+}
+
+int32_t ReadDebugFlag(const IniFile& file) {
+  const auto value = file.Get("All", "Debug");
   return value ? ReadNumber(*value) : 0;
 }
 
@@ -46,23 +72,33 @@ void LoadSettings(const std::filesystem::path& settingsPath, Options& options, i
 }
 
 void ReadSettings(const IniFile& file, Options& options, int32_t gridWidth, int32_t gridHeight) {
-  for (const OptionKey& key : OptionKeys()) {
-    if (IsDebugKey(key)) continue;
-    const auto value = file.Get(key.section, key.name);
-    if (key.type == OptionType::Text) {
-      std::string text = value ? *value : std::string(key.defaultText);
-      if (key.name == "CutName" && text == "All") text = kPaddedAll;
-      options.*key.text = std::move(text);
-    } else {
-      NumberOption(options, key) = value ? ReadNumber(*value) : key.defaultNumber;
+  for (const std::string_view section : Sections()) {
+    std::vector<const OptionKey*> keys;
+    std::vector<std::string_view> names;
+    for (const OptionKey& key : OptionKeys()) {
+      if (key.section != section || IsDebugKey(key)) continue;
+      keys.push_back(&key);
+      names.push_back(key.name);
+    }
+    const std::vector<std::optional<std::string>> values = file.GetMany(section, names);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const OptionKey& key = *keys[i];
+      const std::optional<std::string>& value = values[i];
+      if (key.type == OptionType::Text) {
+        std::string text = value ? *value : std::string(key.defaultText);
+        if (key.name == "CutName" && text == "All") text = kPaddedAll;
+        options.*key.text = std::move(text);
+      } else {
+        NumberOption(options, key) = value ? ReadNumber(*value) : key.defaultNumber;
+      }
     }
   }
   options.PMax = std::min(options.PMax, CapacityCeiling(gridWidth, gridHeight));
   options.TimerInterval = std::max(options.TimerInterval, kMinTimerInterval);
 }
 
-bool SaveSettings(const std::filesystem::path& settingsPath, const Options& options,
-                  const WindowPlacement& window) {
+WriteResult SaveSettings(const std::filesystem::path& settingsPath, const Options& options,
+                         const WindowPlacement& window) {
   IniFile file = IniFile::Load(settingsPath);
   WriteSettings(file, options, window);
   return file.Save(settingsPath);
@@ -70,15 +106,24 @@ bool SaveSettings(const std::filesystem::path& settingsPath, const Options& opti
 
 void WriteSettings(IniFile& file, const Options& options, const WindowPlacement& window) {
   const bool placementKnown = !window.maximised && !window.minimised;
-  for (const OptionKey& key : OptionKeys()) {
-    if (IsDebugKey(key)) continue;
-    if (IsPlacementKey(key)) {
-      if (placementKnown) file.Set(key.section, key.name, WriteNumber(PlacementValue(key, window)));
-    } else if (key.type == OptionType::Text) {
-      file.Set(key.section, key.name, options.*key.text);
-    } else {
-      file.Set(key.section, key.name, WriteNumber(NumberOption(options, key)));
+  for (const std::string_view section : Sections()) {
+    std::vector<std::string> values;
+    std::vector<std::string_view> names;
+    for (const OptionKey& key : OptionKeys()) {
+      if (key.section != section || IsDebugKey(key)) continue;
+      if (IsPlacementKey(key)) {
+        if (!placementKnown) continue;
+        values.push_back(WriteNumber(PlacementValue(key, window)));
+      } else if (key.type == OptionType::Text) {
+        values.push_back(options.*key.text);
+      } else {
+        values.push_back(WriteNumber(NumberOption(options, key)));
+      }
+      names.push_back(key.name);
     }
+    std::vector<IniFile::Entry> entries;
+    for (std::size_t i = 0; i < names.size(); ++i) entries.push_back({names[i], values[i]});
+    file.SetMany(section, entries);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "storage/ini_file.h"
 #include "storage/options.h"
@@ -28,8 +29,18 @@ struct WindowPlacement {
 // The executable's folder, its file name without the extension, then ".ini".
 std::filesystem::path SettingsPath(const std::filesystem::path& executable);
 
+// The settings file as the start reads it, once: its lines, or none when there is no file or
+// when what is there is not read (see IniFile::Load); `problem` then says why, for the one line
+// the program writes about it on the terminal.
+struct SettingsFile {
+  IniFile file;
+  std::string problem;
+};
+SettingsFile ReadSettingsFile(const std::filesystem::path& settingsPath);
+
 // "Debug" of section "All", read alone (before everything else at start); 0 when missing.
 int32_t ReadDebugFlag(const std::filesystem::path& settingsPath);
+int32_t ReadDebugFlag(const IniFile& file);
 
 // Reads every key of the table but "Debug" into `options`, the key's default where the file, the
 // section or the key is missing. "Left", "Top", "Width" and "Height" land in `options` for the
@@ -45,10 +56,10 @@ void ReadSettings(const IniFile& file, Options& options, int32_t gridWidth, int3
 
 // Writes every key of the table but "Debug", in the table's order, keeping every other line of
 // the file as it was. "Left", "Top", "Width" and "Height" come from `window`, and only while it
-// is neither maximised nor minimised; otherwise those four keys keep what the file holds. False
-// when the file could not be written.
-bool SaveSettings(const std::filesystem::path& settingsPath, const Options& options,
-                  const WindowPlacement& window);
+// is neither maximised nor minimised; otherwise those four keys keep what the file holds. A file
+// that IniFile::Load passes over is replaced by one with the program's keys alone.
+WriteResult SaveSettings(const std::filesystem::path& settingsPath, const Options& options,
+                         const WindowPlacement& window);
 
 // SaveSettings into a file in memory.
 void WriteSettings(IniFile& file, const Options& options, const WindowPlacement& window);

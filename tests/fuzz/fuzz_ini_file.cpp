@@ -19,10 +19,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   Options options;
   ReadSettings(file, options, 1920, 1080);
+  // The settings are read and written a section at a time: they must come out as key after key.
+  IniFile sequential = file;
+  for (const OptionKey& key : OptionKeys()) {
+    if (key.name == "Debug") continue;
+    const auto value = file.Get(key.section, key.name);
+    if (key.type == OptionType::Text) {
+      if (value && *value != "All" && *value != options.*key.text) std::abort();
+      sequential.Set(key.section, key.name, options.*key.text);
+    } else {
+      sequential.Set(key.section, key.name, WriteNumber(NumberOption(options, key)));
+    }
+  }
   const auto debug = file.Get("All", "Debug");
   WriteSettings(
       file, options,
       WindowPlacement{options.Left, options.Top, options.Width, options.Height, false, false});
+  if (file.Text() != sequential.Text()) std::abort();
   // Saving keeps a hand-added "Debug", and every number reads back as it was written.
   if (file.Get("All", "Debug") != debug) std::abort();
   const IniFile saved = IniFile::Parse(file.Text());

@@ -1,5 +1,6 @@
 // Writes the fuzz targets' seed corpus: make_fuzz_seeds FOLDER fills FOLDER/load_game with small
 // game files of every shape the loader meets, FOLDER/ini_file with settings files,
+// FOLDER/settings_file with the same behind the byte that picks the read's bound,
 // FOLDER/update_answers with server answers and FOLDER/signature_trailer with signed files.
 #include <cstdio>
 #include <filesystem>
@@ -95,9 +96,14 @@ int main(int argc, char** argv) {
        "CustomColor00=&B101\r\nCustomColor01=&O17 junk\r\n"},
       {"odd-lines", "[All\nno equals\n=value\n[ All ]\nWidth = 2.5\nHeight=-3.5e1\n[All]\nTop=9"},
   };
+  // The settings file on the disk: the same texts behind a first byte that picks the read's
+  // bound, once roomy and once too small for the file.
+  const auto settingsFile = folder / "settings_file";
+  std::filesystem::create_directories(settingsFile);
   for (const auto& [name, text] : seeds) {
-    std::ofstream out(ini / name, std::ios::binary);
-    out << text;
+    std::ofstream(ini / name, std::ios::binary) << text;
+    std::ofstream(settingsFile / (name + "-read"), std::ios::binary) << '\xFF' << text;
+    std::ofstream(settingsFile / (name + "-refused"), std::ios::binary) << '\x01' << text;
   }
 
   // Answers start with the two bytes that choose the announced length and the pieces.

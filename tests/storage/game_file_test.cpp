@@ -112,7 +112,8 @@ TEST_F(GameFileTest, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(loaded.ParticleTable.Read(sample.ParticleCount + 1), Particle{});
   EXPECT_EQ(loaded.ParticleTable.Read(500), Particle{});
   EXPECT_EQ(ValidateWorld(loaded), std::nullopt);
-  EXPECT_FALSE(std::filesystem::exists(folder / "first.gam.tmp"));
+  EXPECT_EQ(testing::EntryNames(folder.Path()),
+            (std::vector<std::string>{"first.gam", "second.gam"}));
 }
 
 TEST_F(GameFileTest, LoadingKeepsTheFileCapacityAndEmissionRunsUpToIt) {
@@ -173,7 +174,7 @@ TEST_F(GameFileTest, AFailedSaveKeepsWhatWasThere) {
   std::filesystem::create_directory(folder / "taken.gam");
   EXPECT_FALSE(SaveGame(folder / "taken.gam", sample));
   EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.gam"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "taken.gam.tmp"));
+  EXPECT_EQ(testing::EntryNames(folder.Path()), std::vector<std::string>{"taken.gam"});
 }
 
 TEST_F(GameFileTest, MissingFileChangesNothing) {

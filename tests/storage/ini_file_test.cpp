@@ -93,6 +93,25 @@ TEST(IniFileTest, AValueCannotAddLines) {
   EXPECT_EQ(file.Get("All", "Debug"), std::nullopt);
 }
 
+TEST(IniFileTest, ManyAtOnceIsOneByOne) {
+  const std::vector<std::string_view> keys = {"Left", "top", "LEFT", "Missing", "Width"};
+  const std::vector<IniFile::Entry> entries = {
+      {"Left", " 1"}, {"Added", "a"}, {"top", " 2"}, {"ADDED", "b\nDebug=1"}, {"Other", "c"}};
+  for (const std::string_view text :
+       {"", "[All]", "[All]\r\nLeft=9\r\nLeft=8\r\n\r\n[Custom]\r\nTop=7\r\n",
+        "; notes\n[all]\nTOP = 5\n\n\n[All]\nWidth=3\n", "[Custom]\nLeft=1"}) {
+    IniFile many = IniFile::Parse(text);
+    const auto values = many.GetMany("All", keys);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(values[i], many.Get("All", keys[i])) << text << " " << keys[i];
+    }
+    IniFile oneByOne = many;
+    many.SetMany("All", entries);
+    for (const IniFile::Entry& entry : entries) oneByOne.Set("All", entry.key, entry.value);
+    EXPECT_EQ(many.Text(), oneByOne.Text()) << text;
+  }
+}
+
 TEST(IniFileTest, SavingCreatesTheFileAndLeavesNoTemporaryFile) {
   ScratchFolder folder;
   const auto path = folder / "grainbox.ini";
@@ -102,7 +121,7 @@ TEST(IniFileTest, SavingCreatesTheFileAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(file.Save(path));
   EXPECT_EQ(ReadText(path), "[All]\nLeft= 400\n");
   EXPECT_EQ(IniFile::Load(path).Get("All", "Left"), "400");
-  EXPECT_FALSE(std::filesystem::exists(folder / "grainbox.ini.tmp"));
+  EXPECT_EQ(testing::EntryNames(folder.Path()), std::vector<std::string>{"grainbox.ini"});
 }
 
 TEST(IniFileTest, AFailedSaveKeepsTheOldFile) {
@@ -113,9 +132,9 @@ TEST(IniFileTest, AFailedSaveKeepsTheOldFile) {
   // A folder in the file's place cannot be replaced: the save fails and takes nothing with it.
   std::filesystem::create_directory(folder / "taken.ini");
   WriteText(folder / "taken.ini" / "inside", "kept");
-  EXPECT_FALSE(file.Save(folder / "taken.ini"));
+  EXPECT_EQ(file.Save(folder / "taken.ini").failure, "Is a directory");
   EXPECT_EQ(ReadText(folder / "taken.ini" / "inside"), "kept");
-  EXPECT_FALSE(std::filesystem::exists(folder / "taken.ini.tmp"));
+  EXPECT_EQ(testing::EntryNames(folder.Path()), std::vector<std::string>{"taken.ini"});
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(SessionTest, ADamagedSessionIsKeptAsideAndTheGameStartsFresh) {
   const RestoreResult result = RestoreSession(folder.Path(), startWorld, startOptions, kExtent);
   EXPECT_EQ(result.start, SessionStart::Damaged);
   EXPECT_FALSE(result.reason.empty());
-  EXPECT_TRUE(result.keptDamaged);
+  EXPECT_EQ(result.keptAs, DamagedSessionPath(folder.Path()));
   EXPECT_FALSE(std::filesystem::exists(SessionPath(folder.Path())));
   EXPECT_EQ(testing::ReadText(DamagedSessionPath(folder.Path())), damaged);
   EXPECT_EQ(startWorld.StreamTable.size(), 5u);
@@ -90,6 +90,45 @@ TEST_F(SessionTest, ADamagedSessionIsKeptAsideAndTheGameStartsFresh) {
   EXPECT_EQ(testing::ReadText(DamagedSessionPath(folder.Path())), damaged);
 }
 
+TEST_F(SessionTest, EveryDamagedSessionIsKeptUpToTheBound) {
+  const std::filesystem::path base = folder.Path();
+  EXPECT_EQ(DamagedSessionPath(base, 1), base / "files" / "session.gam.bad1");
+  EXPECT_EQ(DamagedSessionPath(base, 19), base / "files" / "session.gam.bad19");
+  // A name freed by the player is taken again first; kept files are never replaced.
+  for (int i = 0; i < kMaxDamagedSessions; ++i) {
+    WriteText(SessionPath(base), "damaged " + std::to_string(i));
+    const RestoreResult result = RestoreSession(base, startWorld, startOptions, kExtent);
+    ASSERT_EQ(result.start, SessionStart::Damaged);
+    EXPECT_EQ(result.keptAs, DamagedSessionPath(base, i));
+  }
+  std::filesystem::remove(DamagedSessionPath(base, 3));
+  WriteText(SessionPath(base), "damaged again");
+  EXPECT_EQ(RestoreSession(base, startWorld, startOptions, kExtent).keptAs,
+            DamagedSessionPath(base, 3));
+
+  // Beyond the bound the oldest stay, and the newest stays in place, with the reason why.
+  WriteText(SessionPath(base), "one too many");
+  const RestoreResult full = RestoreSession(base, startWorld, startOptions, kExtent);
+  EXPECT_EQ(full.start, SessionStart::Damaged);
+  EXPECT_TRUE(full.keptAs.empty());
+  EXPECT_NE(full.notKeptBecause.find("20 damaged sessions"), std::string::npos);
+  EXPECT_EQ(testing::ReadText(SessionPath(base)), "one too many");
+  EXPECT_EQ(testing::ReadText(DamagedSessionPath(base, 0)), "damaged 0");
+  EXPECT_EQ(testing::ReadText(DamagedSessionPath(base, 3)), "damaged again");
+  EXPECT_EQ(testing::ReadText(DamagedSessionPath(base, 19)), "damaged 19");
+  EXPECT_FALSE(std::filesystem::exists(base / "files" / "session.gam.bad20"));
+}
+
+TEST_F(SessionTest, AFailedSaveOrDeleteNamesTheReasonAndKeepsTheFolder) {
+  // A folder in the session file's place: it can be neither replaced nor deleted.
+  std::filesystem::create_directories(SessionPath(folder.Path()) / "inside");
+  startOptions.AutoSave = 1;
+  EXPECT_EQ(SaveSession(folder.Path(), startWorld, startOptions).failure, "Is a directory");
+  startOptions.AutoSave = 0;
+  EXPECT_EQ(SaveSession(folder.Path(), startWorld, startOptions).failure, "Directory not empty");
+  EXPECT_TRUE(std::filesystem::is_directory(SessionPath(folder.Path()) / "inside"));
+}
+
 TEST_F(SessionTest, AutoSaveOffLeavesNoSessionBehind) {
   startOptions.AutoSave = 1;
   ASSERT_TRUE(SaveSession(folder.Path(), startWorld, startOptions));
@@ -97,7 +136,8 @@ TEST_F(SessionTest, AutoSaveOffLeavesNoSessionBehind) {
   startOptions.AutoSave = 0;
   EXPECT_TRUE(SaveSession(folder.Path(), startWorld, startOptions));
   EXPECT_FALSE(std::filesystem::exists(SessionPath(folder.Path())));
-  EXPECT_EQ(RestoreSession(folder.Path(), startWorld, startOptions, kExtent).start, SessionStart::Fresh);
+  EXPECT_EQ(RestoreSession(folder.Path(), startWorld, startOptions, kExtent).start,
+            SessionStart::Fresh);
 }
 
 TEST_F(SessionTest, ListsTheGameFilesByName) {

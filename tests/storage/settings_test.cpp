@@ -2,7 +2,9 @@
 #include "storage/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -253,6 +255,78 @@ TEST_F(SettingsTest, MaximisedFirstCloseWritesNoPlacement) {
   EXPECT_EQ(file.Get("All", "Height"), std::nullopt);
   EXPECT_EQ(Load().Left, 400);
 }
+
+// What stands at the settings file's place, made in `path` (whose folder exists).
+struct SettingsFileCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;
+  std::string problem;      // empty: the file is read
+  std::string saveFailure;  // empty: the save at exit writes a regular file there
+};
+
+class SettingsFileReadTest : public SettingsTest,
+                             public ::testing::WithParamInterface<SettingsFileCase> {};
+
+TEST_P(SettingsFileReadTest, OnlyABoundedRegularFileIsRead) {
+  const SettingsFileCase& c = GetParam();
+  c.make(path);
+  const SettingsFile read = ReadSettingsFile(path);
+  EXPECT_EQ(read.problem, c.problem);
+  Options options;
+  ReadSettings(read.file, options, kGridWidth, kGridHeight);
+  EXPECT_EQ(ReadDebugFlag(read.file), c.problem.empty() ? 1 : 0);
+  EXPECT_EQ(options.TimerInterval, c.problem.empty() ? 70 : 25);
+  EXPECT_EQ(Load().TimerInterval, options.TimerInterval);
+
+  EXPECT_EQ(SaveSettings(path, options, kNormalWindow).failure, c.saveFailure);
+  if (c.saveFailure.empty()) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+    // Parsed directly: the save may take a file at the bound beyond it.
+    EXPECT_EQ(IniFile::Parse(ReadText(path)).Get("All", "Left"), "10");
+  }
+}
+
+void Fill(const std::filesystem::path& path, std::size_t bytes, std::string_view end) {
+  std::string text(bytes - end.size(), '\n');
+  text += end;
+  WriteText(path, text);
+}
+
+constexpr std::string_view kKeys = "[All]\nDebug=1\nTimerInterval=70\n";
+const std::string kTooLarge = "larger than 1048576 bytes";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileReadTest,
+    ::testing::Values(
+        SettingsFileCase{"AtTheBound",
+                         [](const auto& path) { Fill(path, kMaxIniFileBytes, kKeys); }, "", ""},
+        SettingsFileCase{"OneByteOver",
+                         [](const auto& path) { Fill(path, kMaxIniFileBytes + 1, kKeys); },
+                         kTooLarge, ""},
+        // 200 MB without taking the disk: a sparse file.
+        SettingsFileCase{"TwoHundredMegabytes",
+                         [](const auto& path) {
+                           WriteText(path, kKeys);
+                           std::filesystem::resize_file(path, 200'000'000);
+                         },
+                         kTooLarge, ""},
+        SettingsFileCase{
+            "Folder",
+            [](const auto& path) { std::filesystem::create_directories(path / "inside"); },
+            "Is a directory", "Is a directory"},
+        SettingsFileCase{"Fifo", [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+                         "not a regular file", ""},
+        SettingsFileCase{
+            "LinkToDevZero",
+            [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
+            "not a regular file", ""},
+        SettingsFileCase{"LinkToARegularFile",
+                         [](const auto& path) {
+                           WriteText(path.parent_path() / "elsewhere.ini", kKeys);
+                           std::filesystem::create_symlink("elsewhere.ini", path);
+                         },
+                         "", ""}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace grainbox

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 #include "display/caption.h"
@@ -373,6 +374,66 @@ class WindowTest : public QObject {
     QVERIFY(ini.find("Debug") == std::string::npos);
   }
 
+  // A folder in the session file's place makes the save at exit fail. What each box shows
+  // answered in turn ("retry", "quit", "clear+retry": remove the folder first, "signal": a
+  // signal arrives while the box is open), or a close by a signal to start with.
+  void FailedSaveOnClose_data() {
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("unattended");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("retry once the way is clear") << QStringList{"clear+retry"} << false << true;
+    QTest::newRow("retry, then quit") << QStringList{"retry", "quit"} << false << false;
+    QTest::newRow("a signal under the box") << QStringList{"signal"} << false << false;
+    QTest::newRow("a signal asks nothing") << QStringList{} << true << false;
+  }
+
+  void FailedSaveOnClose() {
+    QFETCH(QStringList, answers);
+    QFETCH(bool, unattended);
+    QFETCH(bool, saved);
+    Program program;
+    MainWindow& window = *program.window;
+    const std::filesystem::path session = SessionPath(program.folder.Path());
+    std::filesystem::create_directories(session / "inside");
+    QStringList texts;
+    std::function<void()> answerNext = [&] {
+      WhenShown<QMessageBox>([&](QMessageBox* box) {
+        texts << box->text();
+        QVERIFY(window.isVisible());  // the window waits for the answer
+        const QString answer = answers.value(texts.size() - 1);
+        if (answer == "clear+retry") std::filesystem::remove_all(session);
+        if (answer == "signal") {
+          window.CloseUnattended();
+          return;
+        }
+        if (texts.size() < answers.size()) answerNext();
+        if (answer == "quit") {
+          for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == "&Quit Without Saving") button->click();
+          }
+        } else {
+          box->button(QMessageBox::Retry)->click();
+        }
+      });
+    };
+    if (!answers.isEmpty()) answerNext();
+    if (unattended) {
+      window.CloseUnattended();
+    } else {
+      window.close();
+    }
+    QVERIFY(window.Stopped());
+    QVERIFY(!window.isVisible());
+    QCOMPARE(texts.size(), answers.size());
+    for (const QString& text : texts) {
+      QVERIFY2(text.contains(QString::fromStdString("\"" + session.string() +
+                                                    "\" could not be saved: Is a directory")),
+               qPrintable(text));
+    }
+    QCOMPARE(std::filesystem::is_regular_file(session), saved);
+    QCOMPARE(std::filesystem::is_directory(session / "inside"), !saved);
+  }
+
   void StoredPlacementIsAppliedEvenFarOffTheScreen() {
     Program program(0, "[All]\nLeft=-3000\nTop=5000\nWidth=0\nHeight=-20\n");
     const QRect frame = program.window->frameGeometry();
@@ -383,19 +444,27 @@ class WindowTest : public QObject {
   void DamagedSessionIsNamedOnceTheWindowShows() {
     testing::ScratchFolder folder;
     std::filesystem::create_directories(folder / "files");
-    testing::WriteText(folder / "files" / "session.gam", "damaged");
-    Game game(300, 200, folder.Path(), folder / "grainbox.ini");
-    MainWindow window(game);
-    QString text;
-    WhenShown<QMessageBox>([&text](QMessageBox* box) {
-      text = box->text();
-      box->button(QMessageBox::Ok)->click();
-    });
-    window.Start();
-    QTRY_VERIFY(!text.isEmpty());
-    QVERIFY(text.contains("session.gam.bad"));
-    QVERIFY(std::filesystem::exists(folder / "files" / "session.gam.bad"));
-    window.Stop();
+    // The second damaged session is kept beside the first, and the message names where.
+    for (const char* kept : {"session.gam.bad", "session.gam.bad1"}) {
+      testing::WriteText(folder / "files" / "session.gam", std::string("damaged ") + kept);
+      Game game(300, 200, folder.Path(), folder / "grainbox.ini");
+      MainWindow window(game);
+      QString text;
+      WhenShown<QMessageBox>([&text](QMessageBox* box) {
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+      });
+      window.Start();
+      QTRY_VERIFY(!text.isEmpty());
+      const std::filesystem::path keptPath = folder / "files" / kept;
+      QVERIFY2(text.contains(QString::fromStdString("kept as \"" + keptPath.string() + "\"")),
+               qPrintable(text));
+      QCOMPARE(testing::ReadText(keptPath), std::string("damaged ") + kept);
+      game.options.AutoSave = 0;  // no session for the next round but the damaged one
+      window.Stop();
+    }
+    QCOMPARE(testing::ReadText(folder / "files" / "session.gam.bad"),
+             std::string("damaged session.gam.bad"));
   }
 
   void InputBoxHasItsFixedLayout() {

@@ -169,7 +169,8 @@ World OpenGame(const std::filesystem::path& path, Options& options,
 }
 
 void Save(const World& world, const std::filesystem::path& path) {
-  if (!SaveGame(path, world)) throw Failure{kExitError, path.string() + ": cannot be written"};
+  const WriteResult saved = SaveGame(path, world);
+  if (!saved) throw Failure{kExitError, path.string() + ": cannot be written: " + saved.failure};
 }
 
 int Info(Arguments& args) {
