@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QMenu>
+#include <QRgb>
 #include <QTimer>
 #include <QWidget>
 #include <map>
@@ -12,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "display/window_placement.h"
 #include "shell/command_table.h"
 #include "shell/game.h"
 #include "shell/mode_cursors.h"
@@ -25,6 +27,7 @@ class QToolButton;
 
 namespace grainbox {
 
+class PictureThumbnails;
 class PlayfieldView;
 class SoundPlayer;
 class TraceWindow;
@@ -39,6 +42,8 @@ inline constexpr int kPictureScrollBarTop = 160;
 inline constexpr int kPictureScrollBarHeight = 20;
 inline constexpr int kImageButtonPitch = 31;
 inline constexpr int kToolbarIconSize = 24;
+// The tile a picture button shows while its thumbnail is being decoded.
+inline constexpr QRgb kPendingThumbnailColour = 0xFFD8D8D8;
 
 class MainWindow : public QWidget, public Shell {
  public:
@@ -138,6 +143,8 @@ class MainWindow : public QWidget, public Shell {
   void BuildAccelerators();
   void BuildToolbarImagesAndSettingsMenu();
   void CreateMenus();
+  // The stored placement, kept to what the screen can show, around the frame as it is now.
+  FramedPlacement PlacementForFrame() const;
   void ApplyPlacement();
   void CorrectPlacementForFrame();
   void CreateToolbarFont();
@@ -184,6 +191,8 @@ class MainWindow : public QWidget, public Shell {
   bool placementSettled_ = false;
   bool started_ = false;
   bool stopped_ = false;
+  // Last, so that it goes first: its worker threads hand thumbnails to the members above.
+  std::unique_ptr<PictureThumbnails> thumbnails_;
 };
 
 }  // namespace grainbox
