@@ -5,12 +5,7 @@
 
 namespace grainbox {
 
-PictureThumbnails::PictureThumbnails(Decoder decoder) : decoder_(std::move(decoder)) {
-  if (!decoder_) {
-    decoder_ = [](const std::filesystem::path& path, const std::atomic<bool>& cancelled) {
-      return LoadImageIcon(path, DecodeBudget::FromNow(&cancelled));
-    };
-  }
+PictureThumbnails::PictureThumbnails() {
   pool_.setMaxThreadCount(kThumbnailThreads);
 }
 
@@ -24,19 +19,14 @@ void PictureThumbnails::Load(const std::vector<std::filesystem::path>& paths, Re
   auto shared = std::make_shared<Receiver>(std::move(receiver));
   for (std::size_t k = 0; k < paths.size(); ++k) {
     const int index = static_cast<int>(k);
-    ++pending_;
     pool_.start([this, index, path = paths[k], shared, cancelled = cancelled_] {
       if (cancelled->load()) return;
       // The budget starts with the decode, not while the job waits in the queue.
-      QImage thumbnail = decoder_(path, *cancelled);
+      QImage thumbnail = LoadImageIcon(path, DecodeBudget::FromNow(cancelled.get()));
       // Queued to this object: it is alive while the pool runs (the destructor waits for it),
       // and deleting it drops whatever is still queued.
       QMetaObject::invokeMethod(
-          this,
-          [this, index, shared, thumbnail = std::move(thumbnail)] {
-            --pending_;
-            (*shared)(index, thumbnail);
-          },
+          this, [index, shared, thumbnail = std::move(thumbnail)] { (*shared)(index, thumbnail); },
           Qt::QueuedConnection);
     });
   }
