@@ -1,6 +1,7 @@
 // The self-containment check of SVG documents, over their bytes.
 #include "storage/svg_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -116,6 +117,44 @@ bool EveryReferenceIsLocal(std::string_view text, std::string_view word, char op
   return true;
 }
 
+// A quoted literal at `at`: its text, and `at` moved past it.
+std::optional<std::string_view> QuotedLiteral(std::string_view text, std::size_t& at) {
+  if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return std::nullopt;
+  const std::size_t close = text.find(text[at], at + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view literal = text.substr(at + 1, close - at - 1);
+  at = close + 1;
+  return literal;
+}
+
+// Whether `declaration` (what follows "<!", in lower case) is the document type declaration of
+// a standard SVG version with no subset of its own: it names a DTD that the XML reader never
+// fetches and adds nothing to the document. Any other declaration could.
+bool IsStandardSvgDoctype(std::string_view declaration) {
+  static constexpr std::array<std::string_view, 6> kPublicIds{
+      "-//w3c//dtd svg 1.0//en",      "-//w3c//dtd svg 20010904//en",
+      "-//w3c//dtd svg 1.1//en",      "-//w3c//dtd svg 1.1 basic//en",
+      "-//w3c//dtd svg 1.1 tiny//en", "-//w3c//dtd svg 1.2 tiny//en"};
+  const auto keyword = [&declaration](std::size_t& at, std::string_view word) {
+    if (declaration.substr(at, word.size()) != word) return false;
+    at += word.size();
+    const std::size_t after = SkipBlanks(declaration, at);
+    const bool separated = after > at;
+    at = after;
+    return separated;
+  };
+  std::size_t at = 0;
+  if (!keyword(at, "doctype") || !keyword(at, "svg") || !keyword(at, "public")) return false;
+  const std::optional<std::string_view> publicId = QuotedLiteral(declaration, at);
+  if (!publicId || std::find(kPublicIds.begin(), kPublicIds.end(), *publicId) == kPublicIds.end()) {
+    return false;
+  }
+  at = SkipBlanks(declaration, at);
+  if (!QuotedLiteral(declaration, at)) return false;
+  at = SkipBlanks(declaration, at);
+  return at < declaration.size() && declaration[at] == '>';
+}
+
 }  // namespace
 
 bool SvgIsSelfContained(std::string_view bytes) {
@@ -123,10 +162,13 @@ bool SvgIsSelfContained(std::string_view bytes) {
   const std::optional<std::string> normalised = Normalised(bytes);
   if (!normalised) return false;
   const std::string_view text = *normalised;
+  bool doctype = false;
   for (std::size_t at = text.find("<!"); at != std::string_view::npos;
        at = text.find("<!", at + 1)) {
     const std::string_view rest = text.substr(at + 2);
-    if (rest.substr(0, 2) != "--" && rest.substr(0, 7) != "[cdata[") return false;
+    if (rest.substr(0, 2) == "--" || rest.substr(0, 7) == "[cdata[") continue;
+    if (doctype || !IsStandardSvgDoctype(rest)) return false;
+    doctype = true;
   }
   if (text.find("@import") != std::string_view::npos) return false;
   if (text.find("xinclude") != std::string_view::npos) return false;

@@ -116,19 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
         SvgCase{"ControlCharacter", "<text>\x01</text>", false}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(SvgCheckDocument, RefusesDeclarationsEncodingsAndCompression) {
+TEST(SvgCheckDocument, RefusesDeclarationsEncodingsAndCompressionThatCouldHideReferences) {
   const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'/>";
   EXPECT_TRUE(SvgIsSelfContained(svg));
   EXPECT_TRUE(SvgIsSelfContained("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>" + svg));
   EXPECT_TRUE(SvgIsSelfContained("<?xml version=\"1.0\" encoding = \"iso-8859-1\" ?>" + svg));
   EXPECT_TRUE(SvgIsSelfContained("<?xml version='1.0' standalone='yes'?>" + svg));
+  // The standard document type names a DTD that the XML reader never fetches.
+  EXPECT_TRUE(
+      SvgIsSelfContained("<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\n "
+                         "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">" +
+                         svg));
   for (const std::string& refused : {
            "<?xml version='1.0' encoding='UTF-7'?>" + svg,
            "<?xml version='1.0' encoding='ebcdic-cp-us'?>" + svg,
            "<?xml version='1.0' encoding='utf-8'" + svg,  // no end to the declaration
-           "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' "
-           "'http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd'>" +
-               svg,
+           "<!DOCTYPE svg PUBLIC '-//Someone//DTD Own//EN' '/etc/passwd'>" + svg,
+           "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'svg11.dtd' [<!ENTITY e 'x'>]>" + svg,
+           "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'a.dtd'><!DOCTYPE svg>" + svg,
            "<!DOCTYPE svg SYSTEM 'file:///etc/passwd'>" + svg,
            "<!DOCTYPE svg [<!ATTLIST image href CDATA '/etc/passwd'>]>" + svg,
            "<!DOCTYPE svg [<!ENTITY e '&#60;image href=\"/x\"/&#62;'>]>" + svg,
