@@ -145,6 +145,9 @@ int main(int argc, char** argv) {
        "<svg xmlns='http://www.w3.org/2000/svg'><style><![CDATA[rect { fill: URL( '#g' ) }]]>"
        "</style><rect style='stroke: url(#g)'/></svg>"},
       {"image", "<svg xmlns='http://www.w3.org/2000/svg'><image href='picture.png'/></svg>"},
+      {"doctype",
+       "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+       "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n<svg/>"},
   };
   for (const auto& [name, text] : svgSeeds) {
     std::ofstream out(svgFiles / name, std::ios::binary);
