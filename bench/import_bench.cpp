@@ -1,6 +1,7 @@
 // Picture decoding for the picture toolbar and the import: thumbnails of a folder of 300
-// pictures (the toolbar is built from them at start), and one import's decode of a 1920 x 1080
-// file, beside the stamp in pen_bench.
+// pictures (the toolbar is built from them at start), one import's decode of a 1920 x 1080
+// file, beside the stamp in pen_bench, and a decompression bomb (a 73 KB PNG of 5000 x 5000
+// black pixels) as a thumbnail, which is refused on its header, and as a stamp, which decodes it.
 #include <benchmark/benchmark.h>
 
 #ifdef GRAINBOX_BENCH_IMPORT
@@ -61,6 +62,36 @@ void BM_DecodeForImport(benchmark::State& state) {
   state.SetLabel("a 1920 x 1080 PNG at 100 %");
 }
 BENCHMARK(BM_DecodeForImport)->Name("Import/DecodePicture1920x1080")->Unit(benchmark::kMillisecond);
+
+// One bomb file for both benchmarks, made once.
+const std::string& BombPath() {
+  static QTemporaryDir folder;
+  static const std::string path = [] {
+    QImage image(5000, 5000, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 0));
+    const QString file = folder.filePath(QStringLiteral("bomb.png"));
+    image.save(file);
+    return file.toStdString();
+  }();
+  return path;
+}
+
+void BM_BombThumbnail(benchmark::State& state) {
+  const std::string& path = BombPath();
+  for (auto _ : state) benchmark::DoNotOptimize(LoadImageIcon(path));
+  state.SetLabel("5000 x 5000 black PNG: refused on its header");
+}
+BENCHMARK(BM_BombThumbnail)->Name("Import/BombThumbnail")->Unit(benchmark::kMillisecond);
+
+void BM_BombStamp(benchmark::State& state) {
+  const std::string& path = BombPath();
+  for (auto _ : state) {
+    const ScaledImage scaled = LoadScaledImage(path, 1.0f);
+    benchmark::DoNotOptimize(scaled.Width());
+  }
+  state.SetLabel("5000 x 5000 black PNG at 100 %: decoded whole");
+}
+BENCHMARK(BM_BombStamp)->Name("Import/BombStampDecode")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace grainbox

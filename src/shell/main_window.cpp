@@ -26,6 +26,7 @@
 #include "display/printing.h"
 #include "display/selection_view.h"
 #include "display/window_capture.h"
+#include "display/window_placement.h"
 #include "display/zoom_view.h"
 #include "shell/browser.h"
 #include "shell/command_ids.h"
@@ -33,6 +34,7 @@
 #include "shell/dialogs.h"
 #include "shell/exit_save.h"
 #include "shell/mouse_modes.h"
+#include "shell/picture_thumbnails.h"
 #include "shell/playfield_view.h"
 #include "shell/sound_player.h"
 #include "shell/speech.h"
@@ -53,10 +55,6 @@ QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The largest client side the window is given, whatever the settings say: beyond any screen,
-// and within what the window system can create.
-constexpr int kMaxClientSide = 16384;
-
 // A stand-in for a picture or an icon that cannot be drawn: a grey tile with a cross.
 QIcon PlaceholderIcon() {
   QPixmap pixmap(kToolbarIconSize, kToolbarIconSize);
@@ -65,6 +63,13 @@ QIcon PlaceholderIcon() {
   painter.setPen(QPen(QColor(90, 90, 90), 2));
   painter.drawLine(5, 5, 18, 18);
   painter.drawLine(18, 5, 5, 18);
+  return QIcon(pixmap);
+}
+
+// What a picture button shows until its thumbnail has been decoded: a plain light tile.
+QIcon PendingPictureIcon() {
+  QPixmap pixmap(kToolbarIconSize, kToolbarIconSize);
+  pixmap.fill(kPendingThumbnailColour);
   return QIcon(pixmap);
 }
 
@@ -125,11 +130,10 @@ MainWindow::MainWindow(Game& game)
   playfield_->move(0, PlayfieldTop + 20);
   scrollBar_->setGeometry(0, kPictureScrollBarTop, 100, kPictureScrollBarHeight);
   scrollBar_->setAccessibleName("Picture scroll bar");
+  // Only the scroll requests move the picture toolbar: setting the bar's range or position
+  // (at start, on a resize) leaves it where it is.
   connect(scrollBar_, &QScrollBar::actionTriggered, this,
           [this](int action) { ScrollPictureToolbar(action); });
-  connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int position) {
-    if (pictureToolbar_ != nullptr) pictureToolbar_->move(-position, kPictureToolbarTop);
-  });
   resize(400, 200);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] {
@@ -268,18 +272,23 @@ int MainWindow::FrameWidth() const {
   return width > 0 ? width : 0;
 }
 
+FramedPlacement MainWindow::PlacementForFrame() const {
+  const QSize margins = frameGeometry().size() - geometry().size();
+  const WindowRect& wanted = requestedPlacement_;
+  return PlaceMainWindow(wanted.left, wanted.top, wanted.width, wanted.height, margins.width(),
+                         margins.height(), game_.world.Width(), game_.world.Height());
+}
+
 void MainWindow::ApplyPlacement() {
   const Options& options = game_.options;
   requestedPlacement_ = {options.Left, options.Top, options.Width, options.Height};
-  move(options.Left, options.Top);
-  const QSize margins = frameGeometry().size() - geometry().size();
-  resize(std::clamp(options.Width - margins.width(), 1, kMaxClientSide),
-         std::clamp(options.Height - margins.height(), 1, kMaxClientSide));
+  const FramedPlacement placement = PlacementForFrame();
+  move(placement.left, placement.top);
+  resize(placement.clientWidth, placement.clientHeight);
 }
 
 void MainWindow::CorrectPlacementForFrame() {
   const QSize margins = frameGeometry().size() - geometry().size();
-  const WindowRect& wanted = requestedPlacement_;
   if (margins.isEmpty() && ++placementTries_ < 50) {
     // No frame yet: ask again shortly; without a window manager there never is one.
     QTimer::singleShot(20, this, [this] { CorrectPlacementForFrame(); });
@@ -287,10 +296,12 @@ void MainWindow::CorrectPlacementForFrame() {
   }
   placementSettled_ = true;
   if (isMaximized() || isMinimized()) return;
-  const QSize client(std::clamp(wanted.width - margins.width(), 1, kMaxClientSide),
-                     std::clamp(wanted.height - margins.height(), 1, kMaxClientSide));
+  const FramedPlacement placement = PlacementForFrame();
+  const QSize client(placement.clientWidth, placement.clientHeight);
   if (client != size()) resize(client);
-  if (frameGeometry().topLeft() != QPoint(wanted.left, wanted.top)) move(wanted.left, wanted.top);
+  if (frameGeometry().topLeft() != QPoint(placement.left, placement.top)) {
+    move(placement.left, placement.top);
+  }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -523,14 +534,13 @@ void MainWindow::CreatePictureToolbar() {
                                kPictureToolbarHeight);
   pictureGroup_ = new QActionGroup(this);
   pictureGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  const QIcon pending = PendingPictureIcon();
+  std::vector<std::filesystem::path> paths;
   for (int i = 1; i <= count; ++i) {
     const QString path = QString::fromStdString(game_.imagePaths[static_cast<std::size_t>(i - 1)]);
+    paths.emplace_back(game_.imagePaths[static_cast<std::size_t>(i - 1)]);
     const int32_t id = CmdPicturesFirst + i;
-    // A file that Qt cannot decode gets a placeholder, so every other button keeps its picture.
-    const QImage thumbnail = LoadImageIcon(game_.imagePaths[static_cast<std::size_t>(i - 1)]);
-    auto* action = new QAction(
-        thumbnail.isNull() ? PlaceholderIcon() : QIcon(QPixmap::fromImage(thumbnail)), QString(),
-        this);
+    auto* action = new QAction(pending, QString(), this);
     action->setData(id);
     action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -547,6 +557,16 @@ void MainWindow::CreatePictureToolbar() {
   pictureToolbar_->setCursor(Qt::ArrowCursor);
   pictureToolbar_->show();
   pictureToolbar_->lower();
+  // The thumbnails come later, each in its time; a file that cannot be decoded, or not in time,
+  // gets a placeholder, so every other button keeps its picture. A button works before its
+  // thumbnail has come: the stamp decodes the picture by itself.
+  thumbnails_ = std::make_unique<PictureThumbnails>();
+  thumbnails_->Load(paths, [this](int index, const QImage& thumbnail) {
+    const auto it = pictureActions_.find(CmdPicturesFirst + 1 + index);
+    if (it == pictureActions_.end()) return;
+    it->second->setIcon(thumbnail.isNull() ? PlaceholderIcon()
+                                           : QIcon(QPixmap::fromImage(thumbnail)));
+  });
 }
 
 void MainWindow::FitPictureScrollBar() {

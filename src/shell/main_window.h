@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRgb>
 #include <QTimer>
 #include <QWidget>
 #include <map>
@@ -14,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "display/window_placement.h"
 #include "shell/command_table.h"
 #include "shell/game.h"
 #include "shell/mode_cursors.h"
@@ -29,6 +31,7 @@ class QToolButton;
 
 namespace grainbox {
 
+class PictureThumbnails;
 class PlayfieldView;
 class SoundPlayer;
 class ToolbarHoverReset;
@@ -44,6 +47,8 @@ inline constexpr int kPictureScrollBarTop = 160;
 inline constexpr int kPictureScrollBarHeight = 20;
 inline constexpr int kImageButtonPitch = 31;
 inline constexpr int kToolbarIconSize = 24;
+// The tile a picture button shows while its thumbnail is being decoded.
+inline constexpr QRgb kPendingThumbnailColour = 0xFFD8D8D8;
 
 class MainWindow : public QWidget, public Shell {
  public:
@@ -149,6 +154,8 @@ class MainWindow : public QWidget, public Shell {
   void BuildAccelerators();
   void BuildToolbarImagesAndSettingsMenu();
   void CreateMenus();
+  // The stored placement, kept to what the screen can show, around the frame as it is now.
+  FramedPlacement PlacementForFrame() const;
   void ApplyPlacement();
   void CorrectPlacementForFrame();
   void CreateToolbarFont();
@@ -205,6 +212,8 @@ class MainWindow : public QWidget, public Shell {
   bool askOnFailedSave_ = false;  // the stop runs for a close by the user
   bool closeUnattended_ = false;  // the close came from a signal or the logout
   QPointer<QMessageBox> failedSaveBox_;
+  // Last, so that it goes first: its worker threads hand thumbnails to the members above.
+  std::unique_ptr<PictureThumbnails> thumbnails_;
 };
 
 }  // namespace grainbox

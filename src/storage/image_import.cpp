@@ -1,13 +1,17 @@
-// Decoding pictures with QImageReader, bounded before decoding, and sampling them at any scale.
+// Decoding pictures from memory with QImageReader, bounded before and while decoding, and
+// sampling them at any scale.
 #include "storage/image_import.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <QString>
+#include <algorithm>
 #include <cmath>
-#include <system_error>
+#include <optional>
 
+#include "storage/picture_file.h"
+#include "storage/svg_check.h"
 #include "world/rounding.h"
 
 namespace grainbox {
@@ -44,15 +48,54 @@ void ScaledImage::Fetch(int32_t i0, int32_t j0, int32_t cols, int32_t rows, uint
 
 namespace {
 
-// A reader for a regular file only: a folder, a pipe or a device named like a picture is not
-// read at all (a pipe could block the program).
-bool OpenReader(const std::filesystem::path& path, QImageReader& reader) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  reader.setFileName(QString::fromStdString(path.string()));
-  reader.setAllocationLimit(kPictureMemoryLimitMiB);
-  reader.setAutoTransform(false);
-  return reader.canRead();
+// The file's bytes as the decoders read them: a read after the budget is spent fails, which
+// stops most decoders at once (they read as they decode).
+class BudgetedBuffer final : public QBuffer {
+ public:
+  BudgetedBuffer(QByteArray bytes, const DecodeBudget& budget)
+      : bytes_(std::move(bytes)), budget_(budget) {
+    setBuffer(&bytes_);
+    open(QIODevice::ReadOnly);
+  }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (budget_.Spent()) return -1;
+    return QBuffer::readData(data, maxSize);
+  }
+
+ private:
+  QByteArray bytes_;
+  DecodeBudget budget_;
+};
+
+// A picture file in memory with a reader over it for the one format its bytes show, or nothing
+// when the file is not a readable picture. The format is taken from the content alone, so an SVG
+// document is checked whatever its file is called.
+struct OpenPicture {
+  std::unique_ptr<BudgetedBuffer> bytes;
+  std::unique_ptr<QImageReader> reader;
+};
+
+std::optional<OpenPicture> OpenReader(const std::filesystem::path& path,
+                                      const DecodeBudget& budget) {
+  PictureFileBytes file = ReadPictureFile(path);
+  if (file.status != PictureReadStatus::Read || file.bytes.empty()) return std::nullopt;
+  OpenPicture picture;
+  picture.bytes = std::make_unique<BudgetedBuffer>(QByteArray::fromStdString(file.bytes), budget);
+  const QByteArray format = QImageReader::imageFormat(picture.bytes.get());
+  if (format.isEmpty()) return std::nullopt;
+  if ((format == "svg" || format == "svgz") && !SvgIsSelfContained(file.bytes)) {
+    return std::nullopt;
+  }
+  picture.bytes->seek(0);
+  picture.reader = std::make_unique<QImageReader>(picture.bytes.get(), format);
+  // Only that format's decoder: no other may take the bytes past the check.
+  picture.reader->setAutoDetectImageFormat(false);
+  picture.reader->setAllocationLimit(kPictureMemoryLimitMiB);
+  picture.reader->setAutoTransform(false);
+  if (!picture.reader->canRead()) return std::nullopt;
+  return picture;
 }
 
 // The size the file claims, when it is small enough to decode.
@@ -65,12 +108,14 @@ bool SizeWithinLimit(const QImageReader& reader) {
 
 }  // namespace
 
-ScaledImage LoadScaledImage(const std::filesystem::path& path, float scale) {
+ScaledImage LoadScaledImage(const std::filesystem::path& path, float scale,
+                            const DecodeBudget& budget) {
   ScaledImage result;
-  QImageReader reader;
-  if (!OpenReader(path, reader) || !SizeWithinLimit(reader)) return result;
-  QImage image = reader.read();
-  if (image.isNull()) return result;
+  std::optional<OpenPicture> picture = OpenReader(path, budget);
+  if (!picture || !SizeWithinLimit(*picture->reader)) return result;
+  QImage image = picture->reader->read();
+  // A decode stopped by its budget may have left part of a picture: none of it is used.
+  if (image.isNull() || budget.Spent()) return result;
 
   // The factor is a 32-bit float and the product is taken in it, as the scale button shows it.
   const double w = static_cast<double>(static_cast<float>(image.width()) * scale);
@@ -91,17 +136,27 @@ ScaledImage LoadScaledImage(const std::filesystem::path& path, float scale) {
   return result;
 }
 
-QImage LoadImageIcon(const std::filesystem::path& path) {
-  QImageReader reader;
-  if (!OpenReader(path, reader) || !SizeWithinLimit(reader)) return {};
+QImage LoadImageIcon(const std::filesystem::path& path, const DecodeBudget& budget) {
+  std::optional<OpenPicture> picture = OpenReader(path, budget);
+  if (!picture || !SizeWithinLimit(*picture->reader)) return {};
+  QImageReader& reader = *picture->reader;
   // Decoders that can scale while decoding (JPEG, SVG) then skip most of the work, which keeps a
-  // toolbar of hundreds of pictures quick to build.
+  // toolbar of hundreds of pictures quick to build; the others decode every pixel.
+  // (The PNG decoder takes a scaled size too, but only scales what it has decoded whole.)
   const QSize size = reader.size();
   if (size.isValid() && !size.isEmpty()) {
-    reader.setScaledSize(size.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio));
+    const QByteArray format = reader.format();
+    const bool shrinksWhileDecoding = format == "jpeg" || format == "svg" || format == "svgz";
+    if (!shrinksWhileDecoding &&
+        int64_t{size.width()} * size.height() > kMaxThumbnailSourcePixels) {
+      return {};
+    }
+    // A side that would round to 0 (a picture 4096 x 1) keeps one pixel.
+    const QSize fitted = size.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio);
+    reader.setScaledSize(QSize(std::max(fitted.width(), 1), std::max(fitted.height(), 1)));
   }
   const QImage image = reader.read();
-  if (image.isNull()) return {};
+  if (image.isNull() || budget.Spent()) return {};
   // Fitted with its proportions kept, centred on a transparent tile.
   const QImage fitted =
       image.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,7 +1,8 @@
 // Writes the fuzz targets' seed corpus: make_fuzz_seeds FOLDER fills FOLDER/load_game with small
 // game files of every shape the loader meets, FOLDER/ini_file with settings files,
 // FOLDER/settings_file with the same behind the byte that picks the read's bound,
-// FOLDER/update_answers with server answers and FOLDER/signature_trailer with signed files.
+// FOLDER/update_answers with server answers, FOLDER/signature_trailer with signed files and
+// FOLDER/svg_check with SVG documents.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,29 @@ int main(int argc, char** argv) {
   const std::string signedSeeds[][2] = {{"signed", genuine}, {"damaged-length", damaged}};
   for (const auto& [name, text] : signedSeeds) {
     std::ofstream out(signedFiles / name, std::ios::binary);
+    out << text;
+  }
+
+  // SVG documents that refer only to themselves, and one that names a file.
+  const auto svgFiles = folder / "svg_check";
+  std::filesystem::create_directories(svgFiles);
+  const std::string svgSeeds[][2] = {
+      {"shapes",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- drawn by hand -->\n"
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+       "width=\"24\" height=\"24\"><defs><linearGradient id=\"g\"/></defs>"
+       "<rect id=\"r\" width=\"8\" height=\"8\" fill=\"url(#g)\"/>"
+       "<use xlink:href=\"#r\" x=\"8\"/><text>&lt;&#65;&#x42;&amp;</text></svg>"},
+      {"style",
+       "<svg xmlns='http://www.w3.org/2000/svg'><style><![CDATA[rect { fill: URL( '#g' ) }]]>"
+       "</style><rect style='stroke: url(#g)'/></svg>"},
+      {"image", "<svg xmlns='http://www.w3.org/2000/svg'><image href='picture.png'/></svg>"},
+      {"doctype",
+       "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+       "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n<svg/>"},
+  };
+  for (const auto& [name, text] : svgSeeds) {
+    std::ofstream out(svgFiles / name, std::ios::binary);
     out << text;
   }
   return 0;

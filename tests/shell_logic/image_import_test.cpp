@@ -1,9 +1,11 @@
 // Picture import from real files: placement and size rounding, transparency, the overhang, and
-// hostile files (empty, truncated, a folder, a decompression bomb, a huge scale), each of which
-// either stamps or shows the "Import Image" message.
+// hostile files (empty, truncated, a folder, a pipe, a decompression bomb, a huge scale, an SVG
+// that refers to other files), each of which either stamps or shows the "Import Image" message
+// without waiting on anything.
 #include "storage/image_import.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QColor>
 #include <QFile>
@@ -205,6 +207,41 @@ TEST_F(ImageImport, AHugeScaleStampsTheGridOrIsRefused) {
   EXPECT_EQ(shell.calls, std::vector<std::string>{kMessage});
 }
 
+TEST_F(ImageImport, AnSvgThatRefersToOtherFilesIsRefusedWithoutOpeningThem) {
+  // Before the check, the first stamped the PNG it names and the second waited for ever on the
+  // pipe. The last is an SVG under a PNG's name: the format is taken from the bytes.
+  const std::string picture = Save(Filled(6, 6, qRgb(0, 250, 0)), "outside.png");
+  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+  const auto svg = [](const std::string& href) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='6' height='6'><image href='" + href +
+           "' width='6' height='6'/></svg>";
+  };
+  std::ofstream(folder / "absolute.svg") << svg(picture);
+  std::ofstream(folder / "pipe.svg") << svg((folder / "pipe").string());
+  std::ofstream(folder / "named.png")
+      << svg("../" + folder.Path().filename().string() + "/outside.png");
+  for (const char* name : {"absolute.svg", "pipe.svg", "named.png"}) {
+    shell.calls.clear();
+    ImportImage(game, shell, (folder / name).string(), 300, 400);
+    EXPECT_EQ(shell.calls, std::vector<std::string>{kMessage}) << name;
+    EXPECT_TRUE(LoadImageIcon(folder / name).isNull()) << name;
+  }
+  EXPECT_EQ(ImportedCount(), 0);
+}
+
+TEST_F(ImageImport, ADecodeWhoseBudgetIsSpentGivesNothing) {
+  const std::string path = Save(Filled(40, 20, qRgb(200, 10, 10)), "block.png");
+  std::atomic<bool> cancelled{false};
+  const DecodeBudget open = DecodeBudget::FromNow(&cancelled);
+  EXPECT_EQ(LoadScaledImage(path, 1.0f, open).Width(), 40);
+  EXPECT_FALSE(LoadImageIcon(path, open).isNull());
+  cancelled = true;
+  EXPECT_EQ(LoadScaledImage(path, 1.0f, open).Width(), 0);
+  EXPECT_TRUE(LoadImageIcon(path, open).isNull());
+  const DecodeBudget past{std::chrono::steady_clock::now(), nullptr};
+  EXPECT_EQ(LoadScaledImage(path, 1.0f, past).Width(), 0);
+}
+
 TEST_F(ImageImport, IconsAre24By24AndNullForWhatCannotBeDecoded) {
   const QImage icon = LoadImageIcon(Save(Filled(100, 50, qRgb(1, 2, 3)), "wide.png"));
   EXPECT_EQ(icon.size(), QSize(kIconSide, kIconSide));
@@ -213,6 +250,17 @@ TEST_F(ImageImport, IconsAre24By24AndNullForWhatCannotBeDecoded) {
   std::ofstream(folder / "broken.png") << "not a picture";
   EXPECT_TRUE(LoadImageIcon(folder / "broken.png").isNull());
   EXPECT_TRUE(LoadImageIcon(folder.Path()).isNull());
+}
+
+TEST_F(ImageImport, APngTooLargeToThumbnailIsRefusedBeforeDecoding) {
+  // A decompression bomb just past the thumbnail's pixel bound: PNG decoders cannot shrink while
+  // decoding, so the thumbnail is refused on the header alone (decoding it would take 64 MiB).
+  QImage bomb(4097, 4096, QImage::Format_Mono);
+  bomb.fill(0);
+  const std::string path = Save(bomb, "bomb.png");
+  EXPECT_LT(std::filesystem::file_size(path), 100'000u);
+  EXPECT_TRUE(LoadImageIcon(path).isNull());
+  EXPECT_FALSE(LoadImageIcon(Save(Filled(4096, 1, qRgb(1, 2, 3)), "line.png")).isNull());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "display/caption.h"
@@ -108,7 +110,7 @@ class WindowTest : public QObject {
     QVERIFY(window.MainToolbar()->width() >= window.width());
     QVERIFY(window.MainToolbar()->height() <= 60);
     QCOMPARE(window.ToolsToolbar()->pos(), QPoint(0, 60));
-    QCOMPARE(window.PictureToolbar()->geometry(), QRect(-1, 120, 0, 40));
+    QCOMPARE(window.PictureToolbar()->geometry(), QRect(0, 120, 0, 40));
     QCOMPARE(window.PictureScrollBar()->geometry(), QRect(0, 160, window.width(), 20));
     QCOMPARE(window.Playfield()->geometry(), QRect(0, 180, 1000, 700));
 
@@ -169,7 +171,7 @@ class WindowTest : public QObject {
   void PictureButtonsAndToolsReleaseEachOther() {
     Program program(3);
     MainWindow& window = *program.window;
-    QCOMPARE(window.PictureToolbar()->geometry(), QRect(-1, 120, 93, 40));
+    QCOMPARE(window.PictureToolbar()->geometry(), QRect(0, 120, 93, 40));
     QCOMPARE(program.game->imagePaths.size(), std::size_t{3});
     QToolButton* picture = window.ButtonOf(CmdPicturesFirst + 2);
     QVERIFY(picture != nullptr);
@@ -187,20 +189,82 @@ class WindowTest : public QObject {
   void PictureScrollBarStepsByButtons() {
     Program program(20);
     MainWindow& window = *program.window;
+    QScrollBar& bar = *window.PictureScrollBar();
+    // The bar starts at position 1, but only a scroll request moves the toolbar.
+    QCOMPARE(bar.value(), 1);
+    QCOMPARE(window.PictureToolbar()->x(), 0);
     window.resize(500, window.height());
-    QCOMPARE(window.PictureScrollBar()->minimum(), 1);
+    QCOMPARE(bar.minimum(), 1);
     // The range ends at (20 + 1) x 31 - 500 = 151, and a page of 25 stays in view.
-    QCOMPARE(window.PictureScrollBar()->maximum(), 151 - 24);
-    window.ScrollPictureToolbar(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(bar.maximum(), 151 - 24);
+    QCOMPARE(window.PictureToolbar()->x(), 0);
+    // The requests as the bar's arrows, its trough and its keys send them.
+    bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
     QCOMPARE(window.PictureToolbar()->x(), -1);
-    window.ScrollPictureToolbar(QAbstractSlider::SliderSingleStepAdd);
+    bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QCOMPARE(window.PictureToolbar()->x(), -32);
-    window.ScrollPictureToolbar(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(bar.value(), 32);
+    bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
     QCOMPARE(window.PictureToolbar()->x(), -127);
-    window.ScrollPictureToolbar(QAbstractSlider::SliderToMinimum);
+    bar.triggerAction(QAbstractSlider::SliderToMinimum);
     QCOMPARE(window.PictureToolbar()->x(), -127);
-    window.ScrollPictureToolbar(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(bar.value(), 127);
+    // A wider window shortens the range, which pulls the bar back but leaves the toolbar.
+    window.resize(600, window.height());
+    QCOMPARE(bar.maximum(), 27);
+    QCOMPARE(window.PictureToolbar()->x(), -127);
+    bar.triggerAction(QAbstractSlider::SliderPageStepSub);
     QCOMPARE(window.PictureToolbar()->x(), -1);
+  }
+
+  void PictureThumbnailsComeAfterTheWindowShows() {
+    // A picture, a file that is none, and a picture too large to thumbnail (4097 x 4096).
+    testing::ScratchFolder folder;
+    std::filesystem::create_directories(folder / "images");
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    QVERIFY(red.save(QString::fromStdString((folder / "images" / "a-red.png").string())));
+    testing::WriteText(folder / "images" / "b-broken.png", "no picture");
+    QImage bomb(4097, 4096, QImage::Format_Mono);
+    bomb.fill(0);
+    QVERIFY(bomb.save(QString::fromStdString((folder / "images" / "c-bomb.png").string())));
+    Game game(300, 200, folder.Path(), folder / "grainbox.ini");
+    MainWindow window(game);
+    window.Start();
+    QVERIFY(window.isVisible());
+    std::map<std::string, QToolButton*> buttons;
+    for (int i = 1; i <= 3; ++i) {
+      QToolButton* button = window.ButtonOf(CmdPicturesFirst + i);
+      QVERIFY(button != nullptr);
+      buttons[button->accessibleName().toStdString()] = button;
+    }
+    const auto centre = [&buttons](const char* name) {
+      return buttons.at(name)->icon().pixmap(kToolbarIconSize).toImage().pixel(12, 12);
+    };
+    // Nothing has been decoded on the way to the window: every button waits for its picture.
+    for (const char* name : {"a-red.png", "b-broken.png", "c-bomb.png"}) {
+      QCOMPARE(centre(name), kPendingThumbnailColour);
+    }
+    QTRY_COMPARE(centre("a-red.png"), qRgb(255, 0, 0));
+    QTRY_VERIFY(centre("b-broken.png") != kPendingThumbnailColour);
+    QTRY_VERIFY(centre("c-bomb.png") != kPendingThumbnailColour);
+    QCOMPARE(centre("c-bomb.png"), centre("b-broken.png"));  // both undecodable
+    // The stamp decodes the picture it names by itself.
+    buttons.at("a-red.png")->click();
+    QCOMPARE(game.options.ImageName, (folder / "images" / "a-red.png").string());
+    window.Stop();
+  }
+
+  void PlacementAtTheLimitsStaysOnTheDesktop() {
+    // The playfield is 1000 x 700: the client is at most 1000 x (700 + 180).
+    Program program(0,
+                    "[All]\nLeft=2147483647\nTop=-2147483648\nWidth=2147483647\n"
+                    "Height=2147483647\n");
+    const QRect frame = program.window->frameGeometry();
+    QCOMPARE(program.window->size(), QSize(1000, 880));
+    // Pushed to the edges of the window system's 16-bit coordinates, and within them.
+    QCOMPARE(frame.left(), 32767 - frame.width());
+    QVERIFY(frame.top() >= kLowestWindowCoordinate && frame.top() < -32000);
   }
 
   void MenusHoldTheirItems() {
