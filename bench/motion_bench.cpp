@@ -19,6 +19,7 @@
 #include "world/emission.h"
 #include "world/motion.h"
 #include "world/random.h"
+#include "world/streams.h"
 #include "world/world.h"
 
 namespace grainbox {
@@ -38,7 +39,7 @@ constexpr int32_t kBarrierRow = kHeight - 1;
 constexpr uint64_t kSeed = 20261221;
 constexpr uint32_t kBarrierPixel = 0x808080;
 
-enum class Scenario { FreeFall, PileNoMixing, PileMixing, PileAged, MostlyDead };
+enum class Scenario { FreeFall, PileNoMixing, PileMixing, PileAged, PileAgedSpouts, MostlyDead };
 
 // One scenario's starting state, held by the core and as literal records.
 struct Snapshot {
@@ -88,7 +89,8 @@ std::unique_ptr<Snapshot> Build(Scenario scenario) {
   auto snapshot = std::make_unique<Snapshot>();
   snapshot->scenario = scenario;
   Options& options = snapshot->options;
-  options.AllowMixing = scenario == Scenario::PileMixing || scenario == Scenario::PileAged;
+  options.AllowMixing = scenario == Scenario::PileMixing || scenario == Scenario::PileAged ||
+                        scenario == Scenario::PileAgedSpouts;
   World world = EmptyPlayfield(options);
   switch (scenario) {
     case Scenario::FreeFall:
@@ -105,12 +107,23 @@ std::unique_ptr<Snapshot> Build(Scenario scenario) {
       FillRows(world, kBarrierRow - 1, kPileRows);
       snapshot->restoreEvery = 1;  // every step mixes the pile a little more
       break;
-    case Scenario::PileAged: {
+    case Scenario::PileAged:
+    case Scenario::PileAgedSpouts: {
       // The same pile after 200 mixing steps: slot order no longer follows position.
       FillRows(world, kBarrierRow - 1, kPileRows);
       Random random(kSeed ^ 0xA6ED);
       for (int step = 0; step < 200; ++step) MoveParticles(world, options, random, kExtent);
       snapshot->restoreEvery = 10;  // ten more steps leave it as aged as it was
+      if (scenario == Scenario::PileAged) break;
+      // The four default spouts pour until the table is full of live grains (the floor is the
+      // barrier row, so none dies): from then on every spout cell that draws 1 over two empty
+      // cells finds the table full and compacts it, and compaction frees nothing.
+      BuildKindTables(world, options);
+      AddDefaultStreams(world, kExtent);
+      while (world.ParticleCount < kCapacity) {
+        MoveParticles(world, options, random, kExtent);
+        AddParticles(world, options, random);
+      }
       break;
     }
     case Scenario::MostlyDead: {
@@ -146,10 +159,13 @@ std::unique_ptr<Snapshot> Build(Scenario scenario) {
   return snapshot;
 }
 
-// Scenarios are large (a core and a literal copy of a 1,000,000-grain world each), so only the
-// one in use is kept; the core and literal runs of a scenario are registered next to each other.
+// Scenarios are large (a core and a literal copy of a 1,000,000-grain world each, 160 MB), so
+// only the two used last are kept: the cycle benchmarks interleave a pile with and without spouts.
 const Snapshot& SnapshotOf(Scenario scenario) {
   static std::unique_ptr<Snapshot> current;
+  static std::unique_ptr<Snapshot> previous;
+  if (current && current->scenario == scenario) return *current;
+  std::swap(current, previous);
   if (!current || current->scenario != scenario) {
     current.reset();
     current = Build(scenario);
@@ -163,6 +179,15 @@ void Move(World& world, const Options& options, Random& random) {
 void Move(LiteralWorld& world, const Options& options, Random& random) {
   testing::LiteralMoveParticles(world, options, random, kExtent);
 }
+// A whole game cycle: the motion step and the emission pass.
+void Cycle(World& world, const Options& options, Random& random) {
+  MoveParticles(world, options, random, kExtent);
+  AddParticles(world, options, random);
+}
+void Cycle(LiteralWorld& world, const Options& options, Random& random) {
+  testing::LiteralMoveParticles(world, options, random, kExtent);
+  testing::LiteralAddParticles(world, options, random);
+}
 
 void ReportSlots(benchmark::State& state, int64_t slots) {
   state.SetItemsProcessed(slots);
@@ -170,8 +195,8 @@ void ReportSlots(benchmark::State& state, int64_t slots) {
       static_cast<double>(slots), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-template <typename WorldType>
-void BM_Move(benchmark::State& state, Scenario scenario, WorldType Snapshot::*which) {
+template <typename WorldType, void (*kStep)(WorldType&, const Options&, Random&)>
+void BM_Step(benchmark::State& state, Scenario scenario, WorldType Snapshot::*which) {
   const Snapshot& snapshot = SnapshotOf(scenario);
   if (!snapshot.identical) {
     state.SkipWithError("the core and the literal world differ at the start");
@@ -190,7 +215,7 @@ void BM_Move(benchmark::State& state, Scenario scenario, WorldType Snapshot::*wh
       state.ResumeTiming();
     }
     slots += world.ParticleCount;
-    Move(world, snapshot.options, random);
+    kStep(world, snapshot.options, random);
     ++sinceRestore;
   }
   ReportSlots(state, slots);
@@ -205,11 +230,25 @@ const bool kMotionRegistered = [] {
       {"MostlyDead", Scenario::MostlyDead},
   };
   for (const auto& [name, scenario] : scenarios) {
-    benchmark::RegisterBenchmark(("MoveParticles/" + std::string(name)).c_str(), BM_Move<World>,
-                                 scenario, &Snapshot::core)
+    benchmark::RegisterBenchmark(("MoveParticles/" + std::string(name)).c_str(),
+                                 BM_Step<World, Move>, scenario, &Snapshot::core)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("LiteralMoveParticles/" + std::string(name)).c_str(),
-                                 BM_Move<LiteralWorld>, scenario, &Snapshot::literal)
+                                 BM_Step<LiteralWorld, Move>, scenario, &Snapshot::literal)
+        ->Unit(benchmark::kMillisecond);
+  }
+  // Whole cycles of the aged pile without spouts, and with the four default spouts pouring into
+  // a table full of live grains, where every blocked emission asks for a compaction.
+  const std::pair<const char*, Scenario> cycles[] = {
+      {"PileAged", Scenario::PileAged},
+      {"PileAgedSpouts", Scenario::PileAgedSpouts},
+  };
+  for (const auto& [name, scenario] : cycles) {
+    benchmark::RegisterBenchmark(("GameCycle/" + std::string(name)).c_str(), BM_Step<World, Cycle>,
+                                 scenario, &Snapshot::core)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("LiteralGameCycle/" + std::string(name)).c_str(),
+                                 BM_Step<LiteralWorld, Cycle>, scenario, &Snapshot::literal)
         ->Unit(benchmark::kMillisecond);
   }
   return true;
@@ -326,6 +365,39 @@ BENCHMARK(BM_CompactParticles<false>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompactParticles<true>)
     ->Name("LiteralCompactParticles/HalfDead")
+    ->Unit(benchmark::kMillisecond);
+
+// The aged pile in a table full of live grains, as the spouts left it: no record moves, and the
+// pass rewrites every grain's cell and pixel in slot order, which mixing has scattered. Each pass
+// starts from the pile as the motion step left it, its pixels traded.
+template <bool kLiteral>
+void BM_CompactFullTable(benchmark::State& state) {
+  const Snapshot& snapshot = SnapshotOf(Scenario::PileAgedSpouts);
+  World world = snapshot.core;
+  LiteralWorld literal = snapshot.literal;
+  int64_t slots = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if constexpr (kLiteral) {
+      literal = snapshot.literal;
+    } else {
+      world = snapshot.core;
+    }
+    state.ResumeTiming();
+    slots += world.ParticleCount;
+    if constexpr (kLiteral) {
+      testing::LiteralCompactParticles(literal);
+    } else {
+      CompactParticles(world);
+    }
+  }
+  ReportSlots(state, slots);
+}
+BENCHMARK(BM_CompactFullTable<false>)
+    ->Name("CompactParticles/FullAgedPile")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactFullTable<true>)
+    ->Name("LiteralCompactParticles/FullAgedPile")
     ->Unit(benchmark::kMillisecond);
 
 // Every cell of the grid is visited; the pile's 998,400 grains are removed.

@@ -2,6 +2,8 @@
 #include "world/emission.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace grainbox {
 namespace {
@@ -11,12 +13,114 @@ bool NamesSlot(int32_t state, int32_t capacity) {
   return state >= 1 && state <= capacity;
 }
 
+// Whether a compaction asked for inside one emission pass would change anything, once a first
+// one in the same pass has run.
+//
+// Right after a compaction every record 1 ... ParticleCount is live, and the cell of each record
+// on the grid holds the last of the live records lying there and shows its colour. No other cell
+// names a slot: by the world's invariant a cell naming a slot lies where that record lies, so the
+// compaction wrote it. Until the next compaction of the pass only two things write cells:
+// - an emission into an empty cell writes record k, the cell := k and its pixel together, with k
+//   above every slot in use: the cell holds the last record lying there again;
+// - a clear. Of a cell whose state names no slot, it touches no record's cell (a record's cell
+//   names a slot, or was cleared from one before). Of a cell whose state names a slot, it orphans
+//   that record: the next compaction would write the cell and its pixel back.
+// Nothing kills a record, so the next compaction copies no record and leaves ParticleCount, at
+// the capacity, as it is. It is therefore a no-op exactly when every cell that a clear took from a
+// slot since the last compaction has been emitted into since. Those cells are kept in a short
+// list; once more are orphaned than it holds, the compaction simply runs. Only the exactness leans
+// on the invariant: in a world that broke it, a clear of a cell naming a slot whose record lies
+// elsewhere would make a compaction run for nothing, never leave out one that changes something.
+class CompactionSkip {
+ public:
+  explicit CompactionSkip(int32_t capacity) : capacity_(capacity) {}
+
+  bool Needed() const { return !compacted_ || lost_ || orphans_ > 0; }
+  void Compacted() {
+    compacted_ = true;
+    lost_ = false;
+    orphans_ = 0;
+  }
+  // Before `cell`, whose state is `state`, is cleared.
+  void Clearing(std::size_t cell, int32_t state) {
+    if (!compacted_ || !NamesSlot(state, capacity_)) return;
+    if (orphans_ == kOrphanCells) {
+      lost_ = true;
+      return;
+    }
+    orphaned_[orphans_++] = cell;
+  }
+  void Emitted(std::size_t cell) {
+    for (int n = 0; n < orphans_; ++n) {
+      if (orphaned_[n] != cell) continue;
+      orphaned_[n] = orphaned_[--orphans_];
+      return;
+    }
+  }
+
+ private:
+  static constexpr int kOrphanCells = 16;
+  int32_t capacity_;
+  bool compacted_ = false;  // a compaction has run in this pass
+  bool lost_ = false;       // more cells were orphaned than the list holds
+  int orphans_ = 0;
+  std::size_t orphaned_[kOrphanCells];
+};
+
+// The compaction of slots 1 ... end - 1 while they are all live: each record keeps its slot, so
+// of the general pass only the writes of its cell and pixel remain, in slot order (a later record
+// lying on the same cell wins, as there). Returns the first slot found dead, or `end`.
+//
+// The cells lie wherever the records lie, in random order once a pile has mixed, so each one is
+// requested kRewriteAhead slots before it is written, with the record's colour.
+int32_t RewriteLiveRun(World& world, int32_t end) {
+  constexpr int32_t kRewriteAhead = 128;
+  ParticleTable& table = world.ParticleTable;
+  const ParticleHot* __restrict const hot = table.Hot();
+  const int32_t* __restrict const colours = table.Colours();
+  int32_t* __restrict const cells = world.CellGrid.data();
+  uint32_t* __restrict const pixels = world.PixelGrid.Pixels();
+  const auto width = static_cast<uint32_t>(world.Width());
+  const auto height = static_cast<uint32_t>(world.Height());
+  // Off the grid, SIZE_MAX. A far record lies off the grid, and its x, kFarX, is no column.
+  const auto cellOf = [width, height](const ParticleHot& grain) -> std::size_t {
+    const auto x = static_cast<uint32_t>(int32_t{grain.x});
+    const auto y = static_cast<uint32_t>(int32_t{grain.y});
+    if (x >= width || y >= height) return SIZE_MAX;
+    return x + static_cast<std::size_t>(y) * width;
+  };
+  const auto request = [&](int32_t j) __attribute__((always_inline)) {
+    const ParticleHot grain = hot[j];
+    const std::size_t cell = cellOf(grain);
+    const std::size_t at = cell == SIZE_MAX ? 0 : cell;
+    __builtin_prefetch(cells + at, 1);
+    __builtin_prefetch(pixels + at, 1);
+    __builtin_prefetch(colours + grain.cold);
+  };
+  for (int32_t j = 1; j < std::min(end, 1 + kRewriteAhead); ++j) request(j);
+  for (int32_t i = 1; i < end; ++i) {
+    if (i + kRewriteAhead < end) request(i + kRewriteAhead);
+    const ParticleHot grain = hot[i];
+    if (grain.x == kDeadX) return i;
+    const std::size_t cell = cellOf(grain);
+    if (cell == SIZE_MAX) {
+      if (grain.x == kFarX && !table.IsLive(i)) return i;
+      continue;
+    }
+    cells[cell] = i;
+    pixels[cell] = static_cast<uint32_t>(colours[grain.cold]);
+  }
+  return end;
+}
+
 }  // namespace
 
-void AddParticles(World& world, const Options& options, Random& random) {
+void AddParticles(World& world, const Options& options, Random& random,
+                  CompactionObserver* observer) {
   const uint32_t background = static_cast<uint32_t>(options.BGRBGColor);
   const int32_t width = world.Width();
   const int32_t height = world.Height();
+  CompactionSkip skip(world.ParticleTable.Capacity());
   for (std::size_t s = 1; s < world.StreamTable.size(); ++s) {
     const Stream stream = world.StreamTable[s];
     // Cells off the grid never emit and take no writes, so they draw no coin either: a stream
@@ -30,11 +134,19 @@ void AddParticles(World& world, const Options& options, Random& random) {
       const bool emit = random.Coin() == 1 && world.CellGrid[cell] == CellEmpty && belowInside &&
                         world.CellGrid[cell + static_cast<std::size_t>(width)] == CellEmpty;
       if (!emit) {
+        skip.Clearing(cell, world.CellGrid[cell]);
         world.PixelGrid.Pixels()[cell] = background;
         world.CellGrid[cell] = CellEmpty;
         continue;
       }
-      if (world.ParticleTable.Capacity() <= world.ParticleCount) CompactParticles(world);
+      if (world.ParticleTable.Capacity() <= world.ParticleCount) {
+        if (skip.Needed()) {
+          CompactParticles(world);
+          skip.Compacted();
+        } else if (observer != nullptr) {
+          observer->Skipped(world);
+        }
+      }
       // Every record is live and the table is at its capacity: the grain is skipped, and the
       // cell, empty as tested, stays as it is.
       if (world.ParticleTable.Capacity() <= world.ParticleCount) continue;
@@ -42,6 +154,7 @@ void AddParticles(World& world, const Options& options, Random& random) {
       world.ParticleTable.Emit(k, x, stream.y, stream.colour, stream.kind);
       world.PixelGrid.Pixels()[cell] = static_cast<uint32_t>(stream.colour);
       world.CellGrid[cell] = k;
+      skip.Emitted(cell);
     }
   }
   CheckWorld(world, "AddParticles");
@@ -50,8 +163,9 @@ void AddParticles(World& world, const Options& options, Random& random) {
 void CompactParticles(World& world) {
   ParticleTable& table = world.ParticleTable;
   const int32_t count = std::min(world.ParticleCount, table.Capacity());
-  int32_t k = 0;
-  for (int32_t i = 1; i <= count; ++i) {
+  int32_t i = RewriteLiveRun(world, count + 1);
+  int32_t k = i - 1;
+  for (; i <= count; ++i) {
     if (!table.IsLive(i)) continue;
     ++k;
     table.CopyRecord(i, k);

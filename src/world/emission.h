@@ -9,10 +9,20 @@
 
 namespace grainbox {
 
+// Told of each compaction that AddParticles leaves out because it would change nothing (an
+// earlier one in the same pass left nothing to do), with the world as it stands then: the tests
+// run the compaction there to check that claim.
+class CompactionObserver {
+ public:
+  virtual ~CompactionObserver() = default;
+  virtual void Skipped(const World& world) = 0;
+};
+
 // Every cell of every spout, stream by stream and left to right, draws a coin; on 1, with the
 // cell and the one below it empty, it emits a grain into the next slot (compacting a full table
 // first); otherwise the cell is cleared, whatever it holds.
-void AddParticles(World& world, const Options& options, Random& random);
+void AddParticles(World& world, const Options& options, Random& random,
+                  CompactionObserver* observer = nullptr);
 
 // Packs the live records into slots 1 ... k in their order and rewrites each one's cell.
 void CompactParticles(World& world);

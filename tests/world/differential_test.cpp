@@ -1,6 +1,7 @@
 // The core's motion step and emission pass against the literal ones, on random small worlds:
 // after every half-cycle both must hold byte-identical grids and tables, and both must have drawn
-// the same numbers; the cell invariant must hold after every cycle.
+// the same numbers; the cell invariant must hold after every cycle. Every compaction the core
+// leaves out is run literally on the spot and must change nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ enum class TableRoom {
   Roomy,  // up to half a record per cell spare: compaction is rare
   Tight,  // 0 ... 3 spare slots and many spouts: compaction and the full-table skip
   Zero,   // capacity 0: every emission is skipped, every particle state lies above the capacity
+  Full,   // no spare slot: the first emission compacts, and one that frees nothing asks again
 };
 
 struct Profile {
@@ -52,6 +54,9 @@ struct Profile {
   // Paths of the literal step the profile must reach over all its worlds, so that a change in
   // the generator cannot quietly stop exercising them.
   std::vector<int64_t LiteralTally::*> mustReach;
+  // The core must have left out a compaction, and run one again within a pass because a clear
+  // had orphaned a grain since the pass's first.
+  bool mustSkip = false;
 };
 
 void PrintTo(const Profile& profile, std::ostream* out) {
@@ -194,6 +199,9 @@ SimulatedPair RandomRun(uint64_t seed, const Profile& profile) {
     case TableRoom::Zero:
       capacity = 0;
       break;
+    case TableRoom::Full:
+      capacity = count;
+      break;
   }
 
   SimulatedPair run{World(width, height, capacity),
@@ -238,7 +246,8 @@ SimulatedPair RandomRun(uint64_t seed, const Profile& profile) {
 
   // Spouts: on the grid, on its last row (nothing below can be empty), off it, crossing its
   // edges, empty (x1 > x2), and overlapping the spout before.
-  const int streams = profile.room == TableRoom::Tight ? dice.Between(2, 8) : dice.Between(0, 5);
+  const bool manySpouts = profile.room == TableRoom::Tight || profile.room == TableRoom::Full;
+  const int streams = manySpouts ? dice.Between(2, 8) : dice.Between(0, 5);
   for (int s = 0; s < streams; ++s) {
     Stream stream;
     switch (dice.Between(0, 5)) {
@@ -285,11 +294,25 @@ uint64_t NameSeed(const char* name) {
   return ::testing::AssertionFailure() << "the core and the literal step drew different numbers";
 }
 
+// Runs the literal compaction wherever the core leaves one out: it must change nothing.
+class LiteralCompactionCheck : public CompactionObserver {
+ public:
+  void Skipped(const World& world) override {
+    ++skipped;
+    LiteralWorld literal = ToLiteral(world);
+    LiteralCompactParticles(literal);
+    EXPECT_TRUE(SameWorld(world, literal)) << "a compaction left out would have changed this";
+  }
+  int64_t skipped = 0;
+};
+
 class DifferentialTest : public ::testing::TestWithParam<Profile> {};
 
 TEST_P(DifferentialTest, CoreMatchesLiteralStepAfterEveryHalfCycle) {
   const Profile& profile = GetParam();
   LiteralTally reached;
+  LiteralCompactionCheck check;
+  int64_t passesAgain = 0;  // compactions run after the first in a pass, by the core
   for (int w = 0; w < profile.worlds; ++w) {
     const uint64_t seed = NameSeed(profile.name) ^ (uint64_t(w) * 0x9E3779B97F4A7C15ull);
     SCOPED_TRACE("world " + std::to_string(w) + " (seed " + std::to_string(seed) + ")");
@@ -307,9 +330,14 @@ TEST_P(DifferentialTest, CoreMatchesLiteralStepAfterEveryHalfCycle) {
       LiteralMoveParticles(run.literal, run.options, literalRandom, run.extent);
       ASSERT_TRUE(SameWorld(run.core, run.literal)) << "after MoveParticles";
       ASSERT_TRUE(SameDraws(coreRandom, literalRandom)) << "after MoveParticles";
-      AddParticles(run.core, run.options, coreRandom);
+      const int64_t skippedBefore = check.skipped;
+      const int64_t compactionsBefore = run.literal.tally.compactions;
+      AddParticles(run.core, run.options, coreRandom, &check);
       LiteralAddParticles(run.literal, run.options, literalRandom);
       ASSERT_TRUE(SameWorld(run.core, run.literal)) << "after AddParticles";
+      if (::testing::Test::HasFailure()) return;
+      const int64_t asked = run.literal.tally.compactions - compactionsBefore;
+      passesAgain += std::max<int64_t>(asked - 1 - (check.skipped - skippedBefore), 0);
       ASSERT_TRUE(SameDraws(coreRandom, literalRandom)) << "after AddParticles";
       if (dice.Chance(0.05)) {  // the command "Compact Particle List"
         CompactParticles(run.core);
@@ -325,7 +353,85 @@ TEST_P(DifferentialTest, CoreMatchesLiteralStepAfterEveryHalfCycle) {
   for (int64_t LiteralTally::*counter : profile.mustReach) {
     EXPECT_GT(reached.*counter, 0) << "a path the profile is meant to exercise was never taken";
   }
+  if (profile.mustSkip) {
+    EXPECT_GT(check.skipped, 0) << "no compaction was left out";
+    EXPECT_GT(passesAgain, 0) << "no orphaned grain made a pass compact again";
+  }
 }
+
+// A seed whose generator draws these coins first.
+uint64_t SeedDrawingCoins(const std::vector<int>& coins) {
+  for (uint64_t seed = 1;; ++seed) {
+    Random random(seed);
+    if (std::all_of(coins.begin(), coins.end(), [&](int coin) { return random.Coin() == coin; }))
+      return seed;
+  }
+}
+
+struct SkipCase {
+  const char* name;
+  std::vector<int32_t> spoutColumns;  // one single-cell spout on row 0 for each, in table order
+  std::vector<int> coins;             // the coin each spout cell draws
+  int64_t skipped;                    // compactions the core must leave out
+};
+
+void PrintTo(const SkipCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class CompactionSkipTest : public ::testing::TestWithParam<SkipCase> {};
+
+// A full table with three dead records: the first spout compacts and emits slot 3 at (0, 0), and
+// the last finds the table full again.
+TEST_P(CompactionSkipTest, LeavesOutOnlyCompactionsThatChangeNothing) {
+  const SkipCase& row = GetParam();
+  Options options;
+  options.PMax = 5;
+  World world(6, 4, 5);
+  ClearPlayfield(world, options);
+  world.SetCell(1, 0, CellBarrier);
+  world.SetPixel(1, 0, 0xFF);
+  const int32_t live[2][2] = {{5, 3}, {4, 3}};
+  for (int32_t slot = 1; slot <= 5; ++slot) world.ParticleTable.Emit(slot, kDeadX, 0, 0, 0);
+  for (int n = 0; n < 2; ++n) {
+    const int32_t slot = n == 0 ? 1 : 5;
+    world.ParticleTable.Emit(slot, live[n][0], live[n][1], 0x300 + slot, KindSand);
+    world.SetCell(live[n][0], live[n][1], slot);
+    world.SetPixel(live[n][0], live[n][1], 0x300u + static_cast<uint32_t>(slot));
+  }
+  world.ParticleCount = 5;
+  for (const int32_t x : row.spoutColumns) {
+    Stream stream;
+    stream.x1 = stream.x2 = x;
+    stream.colour = 0x40 + x;
+    world.StreamTable.push_back(stream);
+  }
+  ASSERT_EQ(ValidateWorld(world), std::nullopt);
+  LiteralWorld literal = ToLiteral(world);
+  const uint64_t seed = SeedDrawingCoins(row.coins);
+  Random coreRandom(seed);
+  Random literalRandom(seed);
+  LiteralCompactionCheck check;
+  AddParticles(world, options, coreRandom, &check);
+  LiteralAddParticles(literal, options, literalRandom);
+  EXPECT_TRUE(SameWorld(world, literal));
+  EXPECT_EQ(check.skipped, row.skipped);
+  EXPECT_EQ(literal.tally.compactions, 2);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    WithinOnePass, CompactionSkipTest,
+    ::testing::Values(
+        // (0, 0) is cleared under slot 3 and emitted into again (slot 4): both records lie there,
+        // and a compaction would write the later one, as the cell holds.
+        SkipCase{"OrphanedCellFilledAgain", {0, 0, 0, 2, 3}, {1, 0, 1, 1, 1}, 1},
+        // Slot 3 stays without its cell: the second compaction must give it back.
+        SkipCase{"OrphanedCellLeftEmpty", {0, 0, 2, 4, 3}, {1, 0, 1, 1, 1}, 0},
+        // Clearing the barrier at (1, 0) orphans nobody.
+        SkipCase{"BarrierCleared", {0, 1, 2, 4, 3}, {1, 1, 1, 1, 1}, 1}),
+    [](const ::testing::TestParamInfo<SkipCase>& row) { return std::string(row.param.name); });
+// clang-format on
 
 using T = LiteralTally;
 // clang-format off
@@ -342,6 +448,13 @@ INSTANTIATE_TEST_SUITE_P(
         Profile{.name = "TightTable", .room = TableRoom::Tight, .grainDensity = 0.4,
                 .minimisedOdds = 0.1, .worlds = 90, .cycles = 40,
                 .mustReach = {&T::compactions, &T::skippedEmissions, &T::emissions}},
+        // Spouts over a dense world in a table without a spare slot: spout cells cleared under
+        // live grains, grains leaving at the floor between compactions, mixing.
+        Profile{.name = "FullTable", .room = TableRoom::Full, .grainDensity = 0.6,
+                .minimisedOdds = 0.05, .worlds = 90, .cycles = 40,
+                .mustReach = {&T::compactions, &T::skippedEmissions, &T::emissions,
+                              &T::floorExits, &T::mixingExchanges},
+                .mustSkip = true},
         Profile{.name = "ZeroCapacity", .room = TableRoom::Zero, .grainDensity = 0.0,
                 .minimisedOdds = 0.1, .worlds = 30, .cycles = 10,
                 .mustReach = {&T::skippedEmissions}},
