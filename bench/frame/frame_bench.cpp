@@ -27,14 +27,19 @@ constexpr int32_t kHeight = 1080;
 
 // A window showing the whole playfield, as a maximised main window on a 1920 x 1080 screen would.
 struct FrameWindow {
-  explicit FrameWindow(const PixelBuffer& buffer) : view(buffer, &top) {
+  explicit FrameWindow(const PixelBuffer& buffer)
+      : view(buffer.Width(), buffer.Height(), &top),
+        frame(reinterpret_cast<const uchar*>(buffer.Pixels()), buffer.Width(), buffer.Height(),
+              static_cast<qsizetype>(buffer.Width()) * 4, QImage::Format_RGB32) {
     top.setGeometry(0, 0, kWidth, kHeight);
     view.move(0, 0);
     top.show();
     QApplication::processEvents();
   }
+  void Present() { view.Present(frame); }
   QWidget top;
   PlayfieldView view;
+  QImage frame;  // the buffer itself, wrapped
 };
 
 void BM_PlainCopyOfAFrame(benchmark::State& state) {
@@ -57,7 +62,7 @@ void BM_PresentFrame(benchmark::State& state) {
   }
   FrameWindow window(buffer);
   for (auto _ : state) {
-    window.view.Present();
+    window.Present();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(buffer.PixelCount() * sizeof(uint32_t)));
@@ -80,7 +85,7 @@ class TimingHost : public Host {
   }
   void PresentFrame() override {
     const int64_t start = counter_.nsecsElapsed();
-    window_.view.Present();
+    window_.Present();
     frameNs += counter_.nsecsElapsed() - start;
   }
   int64_t ReadCounter() override { return counter_.nsecsElapsed(); }

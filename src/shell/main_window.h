@@ -2,7 +2,6 @@
 // the start and stop sequences. It is the Shell that the program's logic talks to.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QMenu>
 #include <QTimer>
@@ -26,6 +25,7 @@ class QToolButton;
 namespace grainbox {
 
 class PlayfieldView;
+class SimulationThread;
 class SoundPlayer;
 class TraceWindow;
 class UpdateCheck;
@@ -73,6 +73,9 @@ class MainWindow : public QWidget, public Shell {
   QToolButton* ButtonOf(int32_t id) const;
   QAction* ActionOf(int32_t id) const;
   QTimer& GameTimer() { return timer_; }
+  // The game's cycles, on their own thread. Code that reads or changes the world from the
+  // window's thread holds it first (WorldHold over Simulation().Runner()).
+  SimulationThread& Simulation() { return *simulation_; }
   // Runs a command as if its item, button or key had been used.
   void RunCommand(int32_t id, std::string_view itemText = {});
   // Rebuilds the games menu from the games folder.
@@ -172,7 +175,7 @@ class MainWindow : public QWidget, public Shell {
   std::vector<QIcon> toolbarIcons_;           // numbered from 1: index 0 is unused
   QFont toolbarFont_;
   QTimer timer_;
-  QElapsedTimer counter_;
+  std::unique_ptr<SimulationThread> simulation_;
   std::unique_ptr<TraceWindow> trace_;
   std::unique_ptr<SoundPlayer> sounds_;
   ModeCursors cursors_;
