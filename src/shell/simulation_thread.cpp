@@ -3,11 +3,33 @@
 
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "display/caption.h"
 #include "world/game_cycle.h"
 
 namespace grainbox {
+namespace {
+
+// Copies `count` pixels with stores that bypass the caches: the frame is read by the window's
+// thread, not by this one, whose caches should keep the grids for the next cycle.
+void CopyPixels(uint32_t* to, const uint32_t* from, std::size_t count) {
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  if (reinterpret_cast<std::uintptr_t>(to) % 16 == 0) {
+    for (; done + 4 <= count; done += 4) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + done),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
+    }
+    _mm_sfence();
+  }
+#endif
+  std::memcpy(to + done, from + done, (count - done) * sizeof(uint32_t));
+}
+
+}  // namespace
 
 // What a cycle on the simulation thread asks of its surroundings: the client size taken at the
 // batch's start, the steady clock, and a caption that is posted rather than set.
@@ -98,7 +120,7 @@ void SimulationThread::EndBatch() {
   // The whole picture, so that the zoom and the copy see the playfield beyond the window too.
   QImage& slot = slots_[static_cast<std::size_t>(frames_.WriterSlot())];
   const PixelBuffer& pixels = game_.world.PixelGrid;
-  std::memcpy(slot.bits(), pixels.Pixels(), pixels.PixelCount() * sizeof(uint32_t));
+  CopyPixels(reinterpret_cast<uint32_t*>(slot.bits()), pixels.Pixels(), pixels.PixelCount());
   frames_.Publish();
   if (!framePosted_.exchange(true)) {
     QMetaObject::invokeMethod(
