@@ -311,8 +311,8 @@ class WindowTest : public QObject {
     bool cyclesRanUnderTheBox = false;
     WhenShown<QMessageBox>([&](QMessageBox* box) {
       const int64_t before = window.Simulation().CyclesRun();
-      cyclesRanUnderTheBox = QTest::qWaitFor(
-          [&] { return window.Simulation().CyclesRun() > before + 2; }, 5000);
+      cyclesRanUnderTheBox =
+          QTest::qWaitFor([&] { return window.Simulation().CyclesRun() > before + 2; }, 5000);
       box->button(QMessageBox::Cancel)->click();
     });
     program.game->options.AskConfirmation = 1;
