@@ -12,6 +12,8 @@ set(GRAINBOX_MAY_INCLUDE_display display world storage/options.h)
 set(GRAINBOX_MAY_INCLUDE_update update display/version.h storage/options.h storage/ini_file.h
     storage/write_result.h storage/number_text.h world/rounding.h)
 set(GRAINBOX_MAY_INCLUDE_shell shell update display storage world)
+# The shell's thread hand-off sees its own two headers and nothing else of the project.
+set(GRAINBOX_MAY_INCLUDE_handoff shell/batch_runner.h shell/frame_exchange.h)
 set(GRAINBOX_MAY_INCLUDE_tools world storage display)
 set(GRAINBOX_MAY_INCLUDE_tests world storage display update shell)
 set(GRAINBOX_MAY_INCLUDE_bench world storage display shell)

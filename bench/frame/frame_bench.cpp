@@ -2,20 +2,41 @@
 // plain copy of the same bytes, and a whole tick of a 1,000,000-grain playfield split into the
 // core's cycle, the caption and the frame. Needs a display (Xvfb will do): run it as
 //   QT_QPA_PLATFORM=xcb grainbox-frame-bench
+// With --program it measures the program itself instead: the real main window, as large as the
+// screen, over an aged pile of 520 full rows, for --ticks=N timer periods (300) of --interval=MS
+// ("TimerInterval", 25) with the cycles on their own thread and as many with the cycles on the
+// window's thread, then the core's cycle alone on the same world (RunProgramBench). On a
+// 1920 x 1400 screen with a window manager:
+//   xvfb-run -s "-screen 0 1920x1400x24" sh -c 'openbox & sleep 1; grainbox-frame-bench --program'
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/caption.h"
+#include "shell/main_window.h"
 #include "shell/playfield_view.h"
+#include "shell/simulation_thread.h"
+#include "storage/game_file.h"
 #include "storage/options.h"
+#include "storage/session.h"
+#include "support/scratch_folder.h"
 #include "world/emission.h"
 #include "world/game_cycle.h"
 #include "world/host.h"
+#include "world/motion.h"
+#include "world/null_host.h"
 #include "world/random.h"
 #include "world/world.h"
 
@@ -27,14 +48,19 @@ constexpr int32_t kHeight = 1080;
 
 // A window showing the whole playfield, as a maximised main window on a 1920 x 1080 screen would.
 struct FrameWindow {
-  explicit FrameWindow(const PixelBuffer& buffer) : view(buffer, &top) {
+  explicit FrameWindow(const PixelBuffer& buffer)
+      : view(buffer.Width(), buffer.Height(), &top),
+        frame(reinterpret_cast<const uchar*>(buffer.Pixels()), buffer.Width(), buffer.Height(),
+              static_cast<qsizetype>(buffer.Width()) * 4, QImage::Format_RGB32) {
     top.setGeometry(0, 0, kWidth, kHeight);
     view.move(0, 0);
     top.show();
     QApplication::processEvents();
   }
+  void Present() { view.Present(frame); }
   QWidget top;
   PlayfieldView view;
+  QImage frame;  // the buffer itself, wrapped
 };
 
 void BM_PlainCopyOfAFrame(benchmark::State& state) {
@@ -57,7 +83,7 @@ void BM_PresentFrame(benchmark::State& state) {
   }
   FrameWindow window(buffer);
   for (auto _ : state) {
-    window.view.Present();
+    window.Present();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(buffer.PixelCount() * sizeof(uint32_t)));
@@ -80,7 +106,7 @@ class TimingHost : public Host {
   }
   void PresentFrame() override {
     const int64_t start = counter_.nsecsElapsed();
-    window_.view.Present();
+    window_.Present();
     frameNs += counter_.nsecsElapsed() - start;
   }
   int64_t ReadCounter() override { return counter_.nsecsElapsed(); }
@@ -136,11 +162,226 @@ void BM_TickOfAMillionGrains(benchmark::State& state) {
 }
 BENCHMARK(BM_TickOfAMillionGrains)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// ---- the program itself
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Max(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The ms/Cycle figure of a status caption, or a negative number.
+double CaptionCycleMs(const QString& caption) {
+  const qsizetype end = caption.indexOf(" ms/Cycle");
+  if (end < 0) return -1;
+  const qsizetype start = caption.lastIndexOf(' ', end - 1) + 1;
+  return caption.mid(start, end - start).toDouble();
+}
+
+// The screen-wide aged pile: 520 full rows on a barrier row at y = 1079 (998,400 grains on a
+// 1920-wide screen), no spouts, aged with mixing; written as the session of a program folder.
+void WriteAgedPileSession(const std::filesystem::path& base, int32_t width, int32_t height,
+                          int agingCycles) {
+  Options options;
+  options.AllowMixing = 1;
+  World world(width, height, options.PMax);
+  BuildKindTables(world, options);
+  ClearPlayfield(world, options);
+  const int32_t barrierRow = std::min(1079, height - 1);
+  for (int32_t x = 0; x < width; ++x) {
+    world.SetCell(x, barrierRow, CellBarrier);
+    world.SetPixel(x, barrierRow, options.BGRBarrierColor);
+  }
+  int32_t slot = 0;
+  for (int32_t y = barrierRow - 1; y >= barrierRow - 520 && y >= 0; --y) {
+    for (int32_t x = 0; x < width && slot < options.PMax; ++x) {
+      ++slot;
+      const int32_t kind = slot % kKindCount;
+      const uint32_t colour = world.KindColourTable[static_cast<std::size_t>(kind)];
+      world.ParticleTable.Emit(slot, x, y, static_cast<int32_t>(colour), kind);
+      world.SetCell(x, y, slot);
+      world.SetPixel(x, y, colour);
+    }
+  }
+  world.ParticleCount = slot;
+  Random random(11);
+  const ClientExtent extent{width, height, false};
+  for (int n = 0; n < agingCycles; ++n) MoveParticles(world, options, random, extent);
+  std::filesystem::create_directories(base / "files");
+  SaveGame(SessionPath(base), world);
+  std::printf("pile: %d grains on a %d x %d playfield, aged %d cycles\n", slot, width, height,
+              agingCycles);
+}
+
+struct ProgramFigures {
+  double cyclesPerSecond = 0;
+  double captionMs = 0;     // median ms/Cycle of the captions shown
+  double menuMedianMs = 0;  // from asking for a menu to its first paint
+  double menuMaxMs = 0;
+  double latencyMaxMs = 0;  // the window thread's longest wait for a zero-time timer
+};
+
+// Sees the first paint of a widget after it was asked for.
+class PaintWatch : public QObject {
+ public:
+  std::function<void()> painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && painted) painted();
+    return false;
+  }
+};
+
+// Runs the window for `ticks` timer periods and measures what a player sees.
+ProgramFigures MeasureProgram(MainWindow& window, int ticks) {
+  ProgramFigures figures;
+  std::vector<double> captions, menus, latencies;
+  QString lastCaption;
+  QTimer captionPoll;
+  QObject::connect(&captionPoll, &QTimer::timeout, [&] {
+    const QString caption = window.windowTitle();
+    if (caption == lastCaption) return;
+    lastCaption = caption;
+    if (const double ms = CaptionCycleMs(caption); ms >= 0) captions.push_back(ms);
+  });
+  captionPoll.start(5);
+  // Every 40 ms a zero-time timer, whose wait is the window thread's event latency.
+  QTimer latencyProbe;
+  QObject::connect(&latencyProbe, &QTimer::timeout, [&] {
+    const double asked = NowMs();
+    QTimer::singleShot(0, [&latencies, asked] { latencies.push_back(NowMs() - asked); });
+  });
+  latencyProbe.start(40);
+  // Every 400 ms the settings menu is asked for, timed to its first paint, and closed again.
+  QMenu* menu = window.SettingsMenu();
+  double menuAsked = -1;
+  PaintWatch watch;
+  watch.painted = [&] {
+    if (menuAsked < 0) return;
+    menus.push_back(NowMs() - menuAsked);
+    menuAsked = -1;
+    QTimer::singleShot(20, menu, [menu] { menu->close(); });
+  };
+  menu->installEventFilter(&watch);
+  QTimer menuProbe;
+  QObject::connect(&menuProbe, &QTimer::timeout, [&] {
+    if (menuAsked >= 0 || menu->isVisible()) return;
+    menuAsked = NowMs();
+    QTimer::singleShot(0, menu,
+                       [&window, menu] { menu->popup(window.mapToGlobal(QPoint(200, 300))); });
+  });
+  menuProbe.start(400);
+
+  const int64_t cyclesBefore = window.Simulation().CyclesRun();
+  const double start = NowMs();
+  const double length = static_cast<double>(ticks) * window.GameTimer().interval();
+  while (NowMs() - start < length) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const double seconds = (NowMs() - start) / 1000;
+  figures.cyclesPerSecond =
+      static_cast<double>(window.Simulation().CyclesRun() - cyclesBefore) / seconds;
+  menu->removeEventFilter(&watch);
+  menu->close();
+  figures.captionMs = Median(captions);
+  figures.menuMedianMs = Median(menus);
+  figures.menuMaxMs = Max(menus);
+  figures.latencyMaxMs = Max(latencies);
+  return figures;
+}
+
+// The core's cycle on the program's own world with nothing else running: the median in ms.
+double MeasureCore(Game& game, int32_t width, int32_t height, int cycles) {
+  std::vector<double> times;
+  const ClientExtent extent{width, height, false};
+  for (int n = 0; n < cycles; ++n) {
+    const double start = NowMs();
+    MoveParticles(game.world, game.options, game.random, extent);
+    AddParticles(game.world, game.options, game.random);
+    times.push_back(NowMs() - start);
+  }
+  return Median(times);
+}
+
+void PrintFigures(const char* name, const ProgramFigures& f, double coreMs, int interval) {
+  const double allowed = std::min(1000.0 / interval, 1000.0 / coreMs);
+  std::printf(
+      "%s: %.1f cycles/s = %.0f %% of min(1000 / interval, 1000 / core) = %.1f; caption %.1f "
+      "ms/Cycle = %.2f x core; menu to its first paint median %.1f ms, max %.1f ms; "
+      "event latency max %.1f ms\n",
+      name, f.cyclesPerSecond, 100 * f.cyclesPerSecond / allowed, allowed, f.captionMs,
+      f.captionMs / coreMs, f.menuMedianMs, f.menuMaxMs, f.latencyMaxMs);
+}
+
+void RunEventsFor(std::chrono::milliseconds time) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < end) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
+int RunProgramBench(int ticks, int interval) {
+  const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+  const int32_t width = std::max(1, screen.width());
+  const int32_t height = std::max(1, screen.height());
+  testing::ScratchFolder folder;
+  WriteAgedPileSession(folder.Path(), width, height, 150);
+  testing::WriteText(folder / "grainbox.ini",
+                     "[All]\nLeft= 0\nTop= 0\nWidth= " + std::to_string(width) + "\nHeight= " +
+                         std::to_string(height) + "\nShowStatus= 1\nGameSpeed= 1\nTimerInterval= " +
+                         std::to_string(interval) + "\nAutoSave= 0\n");
+  Game game(width, height, folder.Path(), folder / "grainbox.ini");
+  MainWindow window(game);
+  window.Start();
+  RunEventsFor(std::chrono::seconds(2));
+  const QRect visible = window.Playfield()->visibleRegion().boundingRect();
+  std::printf("window client %d x %d, playfield shown %d x %d, %d ticks of %d ms a mode\n",
+              window.width(), window.height(), visible.width(), visible.height(), ticks, interval);
+  std::fflush(stdout);
+
+  const ProgramFigures threaded = MeasureProgram(window, ticks);
+  // The same window with the cycles, the frame's copy and its painting one after the other on
+  // the window's thread, as the program ran before it had a simulation thread.
+  window.GameTimer().stop();
+  window.Simulation().Runner().WaitUntilIdle();
+  window.Simulation().SetSerial(true);
+  window.GameTimer().start();
+  const ProgramFigures serial = MeasureProgram(window, ticks);
+  window.Stop();
+  const double coreMs = MeasureCore(game, width, height, 100);
+  std::printf("core: %.2f ms a cycle (median of 100 on the same world, nothing else running)\n",
+              coreMs);
+  PrintFigures("cycles on their own thread", threaded, coreMs, interval);
+  PrintFigures("cycles on the window's thread", serial, coreMs, interval);
+  std::printf("own thread / window's thread: %.2f x the cycles a second\n",
+              threaded.cyclesPerSecond / std::max(1e-9, serial.cyclesPerSecond));
+  return 0;
+}
+
 }  // namespace
 }  // namespace grainbox
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  bool program = false;
+  int ticks = 300;
+  int interval = 25;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--program") program = true;
+    if (arg.rfind("--ticks=", 0) == 0) ticks = std::max(1, std::atoi(arg.c_str() + 8));
+    if (arg.rfind("--interval=", 0) == 0) interval = std::max(1, std::atoi(arg.c_str() + 11));
+  }
+  if (program) return grainbox::RunProgramBench(ticks, interval);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

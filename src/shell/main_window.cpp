@@ -36,6 +36,7 @@
 #include "shell/mouse_modes.h"
 #include "shell/picture_thumbnails.h"
 #include "shell/playfield_view.h"
+#include "shell/simulation_thread.h"
 #include "shell/sound_player.h"
 #include "shell/speech.h"
 #include "shell/toolbar_hover.h"
@@ -120,7 +121,7 @@ class WindowUpdateLink : public UpdateLink {
 
 MainWindow::MainWindow(Game& game)
     : game_(game),
-      playfield_(new PlayfieldView(game.world.PixelGrid, this)),
+      playfield_(new PlayfieldView(game.world.Width(), game.world.Height(), this)),
       scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
   setWindowTitle(Text(kTitleText));
   setAccessibleName(Text(kTitleText));
@@ -136,10 +137,12 @@ MainWindow::MainWindow(Game& game)
           [this](int action) { ScrollPictureToolbar(action); });
   resize(400, 200);
   timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    RunTimerTick(game_.world, game_.options, game_.random, game_.clock, *this);
-  });
-  counter_.start();
+  simulation_ = std::make_unique<SimulationThread>(
+      game_, [this](QImage& frame) { playfield_->Present(frame); },
+      [this](const QString& caption) {
+        if (game_.options.ShowStatus != 0) setWindowTitle(caption);
+      });
+  connect(&timer_, &QTimer::timeout, this, [this] { simulation_->Tick(Extent()); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -229,6 +232,8 @@ void MainWindow::Stop() {
   if (stopped_ || !started_) return;
   stopped_ = true;
   timer_.stop();
+  // The world as of the last whole cycle: a batch under way ends with the cycle it is in.
+  simulation_->Stop();
   SaveOnExit();
   if (trace_) trace_->close();
 }
@@ -262,6 +267,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::RunCommand(int32_t id, std::string_view itemText) {
   if (stopped_) return;  // the game has been saved: nothing may change it any more
+  const WorldHold hold(simulation_->Runner());
   DispatchCommand(game_, *this, id, itemText);
 }
 
@@ -669,17 +675,21 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   if (!PenTakesPress(event->position().toPoint())) return;
   captured_ = true;
+  const WorldHold hold(simulation_->Runner());
   OnLeftButtonDown(game_, *this, MouseKeys(event), MousePoint(event));
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (captured_) OnMouseMove(game_, *this, MouseKeys(event), MousePoint(event));
+  if (!captured_) return;
+  const WorldHold hold(simulation_->Runner());
+  OnMouseMove(game_, *this, MouseKeys(event), MousePoint(event));
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   if (!captured_) return;
   captured_ = false;
+  const WorldHold hold(simulation_->Runner());
   OnLeftButtonUp(game_, *this, MouseKeys(event), MousePoint(event));
 }
 
@@ -688,6 +698,7 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
 void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
   if (!PenTakesPress(event->position().toPoint())) return;
+  const WorldHold hold(simulation_->Runner());
   OnLeftDoubleClick(game_, *this, MouseKeys(event), MousePoint(event));
 }
 
@@ -719,14 +730,16 @@ void MainWindow::PlaySound(std::string_view name) {
   if (sounds_) sounds_->Play(name);
 }
 
+// The cycles post their captions and frames from the simulation thread; these two serve code on
+// the window's thread that holds the world.
 void MainWindow::UpdateCaption() {
   if (game_.options.ShowStatus == 0) return;
   setWindowTitle(QString::fromStdString(StatusCaption(game_.options, game_.world, game_.clock)));
 }
 
-void MainWindow::PresentFrame() { playfield_->Present(); }
+void MainWindow::PresentFrame() { playfield_->repaint(); }
 
-int64_t MainWindow::ReadCounter() { return counter_.nsecsElapsed(); }
+int64_t MainWindow::ReadCounter() { return simulation_->ReadCounter(); }
 
 ClientExtent MainWindow::Extent() {
   if (isMinimized()) return {0, 0, true};
@@ -738,32 +751,38 @@ ClientExtent MainWindow::Extent() {
 MessageResult MainWindow::ShowCenteredMessage(std::string_view text, std::string_view caption,
                                               MessageButtons buttons, MessageIcon icon) {
   const Point corner = CenterOverMainWindow(MainWindowRect(), 200, 200);
+  const HoldsLifted lifted(simulation_->Runner());
   return RunCenteredMessage(text, caption, buttons, icon, QPoint(corner.x, corner.y));
 }
 
 void MainWindow::ShowProgramModalMessage(std::string_view text, std::string_view caption) {
+  const HoldsLifted lifted(simulation_->Runner());
   RunProgramModalMessage(text, caption);
 }
 
 std::string MainWindow::AskForNumber(std::string_view prompt, std::string_view title,
                                      std::string_view proposed) {
   const QRect frame = frameGeometry();
+  const HoldsLifted lifted(simulation_->Runner());
   return RunInputBox(prompt, title, proposed, frame.topLeft() + QPoint(40, 150), FrameWidth());
 }
 
 uint32_t MainWindow::PickColor(uint32_t colourRef,
                                std::array<int32_t, kCustomColourCount>& customColours) {
+  const HoldsLifted lifted(simulation_->Runner());
   return RunColourDialog(this, colourRef, customColours,
                         frameGeometry().topLeft() + QPoint(200, 200));
 }
 
 std::optional<std::string> MainWindow::AskSaveGamePath(const std::filesystem::path& folder,
                                                        const std::string& proposed) {
+  const HoldsLifted lifted(simulation_->Runner());
   return RunSaveGameDialog(this, folder, proposed);
 }
 
 std::optional<std::string> MainWindow::AskOpenGamePath(const std::filesystem::path& folder,
                                                        const std::string& proposed) {
+  const HoldsLifted lifted(simulation_->Runner());
   return RunOpenGameDialog(this, folder, proposed);
 }
 
@@ -777,9 +796,13 @@ void MainWindow::StopSound() {
   if (sounds_) sounds_->Stop();
 }
 
-void MainWindow::SetCaption(std::string_view text) { setWindowTitle(Text(text)); }
+void MainWindow::SetCaption(std::string_view text) {
+  simulation_->DiscardCaption();
+  setWindowTitle(Text(text));
+}
 
 void MainWindow::BlankPlayfield(uint32_t colourRef) {
+  simulation_->DiscardFrames();
   playfield_->Blank(ColourFromRef(colourRef).rgb());
 }
 
@@ -812,7 +835,10 @@ Point MainWindow::ScreenToClient(Point screen) {
   return {client.x(), client.y()};
 }
 
-void MainWindow::StopGameTimer() { timer_.stop(); }
+void MainWindow::StopGameTimer() {
+  timer_.stop();
+  simulation_->Runner().DropPendingTick();
+}
 
 void MainWindow::StartGameTimer() {
   if (!stopped_) timer_.start(game_.options.TimerInterval);
@@ -828,6 +854,7 @@ void MainWindow::ShowSelectionFrame(Point corner1, Point corner2) {
 void MainWindow::HideSelectionFrame() { playfield_->SetSelectionFrame(std::nullopt); }
 
 int32_t MainWindow::TrackSelectionMenu(Point screen) {
+  const HoldsLifted lifted(simulation_->Runner());
   const QAction* chosen = selectionMenu_->exec(QPoint(screen.x, screen.y));
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
@@ -848,6 +875,8 @@ void MainWindow::CopySelectionToClipboard(Point corner1, Point corner2) {
                 SelectionArea(corner1.x, corner1.y, corner2.x, corner2.y));
 }
 void MainWindow::CheckForUpdate() {
+  // The check's boxes and downloads never touch the world.
+  const HoldsLifted lifted(simulation_->Runner());
   if (updateCheck_) updateCheck_->CheckForUpdate(Text(kVersionText));
 }
 

@@ -2,7 +2,6 @@
 // the start and stop sequences. It is the Shell that the program's logic talks to.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QMenu>
 #include <QMessageBox>
@@ -33,6 +32,7 @@ namespace grainbox {
 
 class PictureThumbnails;
 class PlayfieldView;
+class SimulationThread;
 class SoundPlayer;
 class ToolbarHoverReset;
 class TraceWindow;
@@ -88,6 +88,9 @@ class MainWindow : public QWidget, public Shell {
   QToolButton* ButtonOf(int32_t id) const;
   QAction* ActionOf(int32_t id) const;
   QTimer& GameTimer() { return timer_; }
+  // The game's cycles, on their own thread. Code that reads or changes the world from the
+  // window's thread holds it first (WorldHold over Simulation().Runner()).
+  SimulationThread& Simulation() { return *simulation_; }
   // Runs a command as if its item, button or key had been used.
   void RunCommand(int32_t id, std::string_view itemText = {});
   // Rebuilds the games menu from the games folder.
@@ -197,7 +200,7 @@ class MainWindow : public QWidget, public Shell {
   std::unique_ptr<ToolbarStyle> toolbarStyle_ = std::make_unique<ToolbarStyle>();
   std::unique_ptr<ToolbarHoverReset> hoverReset_;
   QTimer timer_;
-  QElapsedTimer counter_;
+  std::unique_ptr<SimulationThread> simulation_;
   std::unique_ptr<TraceWindow> trace_;
   std::unique_ptr<SoundPlayer> sounds_;
   ModeCursors cursors_;

@@ -1,5 +1,5 @@
-// The playfield control: shows the playfield's picture one cell per pixel, painted straight from
-// the pixel buffer's memory; its mouse events pass on to the main window.
+// The playfield control: shows the playfield's picture one cell per pixel from a frame that the
+// simulation copied for it; its mouse events pass on to the main window.
 #pragma once
 
 #include <QImage>
@@ -7,23 +7,22 @@
 #include <QWidget>
 #include <optional>
 
-#include "world/pixel_buffer.h"
-
 namespace grainbox {
 
 class PlayfieldView : public QWidget {
  public:
-  // A control of the whole playfield's size over `buffer`, whose memory must outlive it and
-  // never move (the buffer is made once per run); black until the first frame.
-  PlayfieldView(const PixelBuffer& buffer, QWidget* parent);
+  // A control of the whole playfield's size, width x height; black until the first frame.
+  PlayfieldView(int width, int height, QWidget* parent);
 
-  // Repaints the visible part from the buffer now, and keeps a copy of what was shown.
-  void Present();
-  // Shows one colour over the whole control until the next frame, repainted now.
+  // Shows `frame`, a picture of the whole playfield, and repaints the control now. The control
+  // keeps using the frame (painting, the zoom, the copy) until the next Present, so it must stay
+  // alive and unchanged until then.
+  void Present(QImage& frame);
+  // Fills the picture with one colour until the next frame, and repaints now.
   void Blank(QRgb colour);
-  // The picture as last presented (the zoom view and the clipboard copy read it). Only the part
-  // that was visible then is up to date; the rest keeps what an earlier frame showed.
-  const QImage& Presented() const { return presented_; }
+  // The picture as last presented, the whole playfield (the zoom view and the clipboard copy
+  // read it).
+  const QImage& Presented() const { return *presented_; }
 
   // A dashed frame drawn over the picture, in playfield coordinates; never into the picture.
   void SetSelectionFrame(std::optional<QRect> frame);
@@ -32,11 +31,8 @@ class PlayfieldView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // The buffer's pixels are 0x00RRGGBB words without row padding: the layout of an RGB32
-  // image whose rows are exactly W words, so the picture is wrapped, never converted.
-  QImage frame_;
-  QImage presented_;
-  std::optional<QRgb> blank_;
+  QImage black_;  // shown before the first frame
+  QImage* presented_;
   std::optional<QRect> selection_;
 };
 

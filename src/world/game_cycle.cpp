@@ -8,18 +8,22 @@
 
 namespace grainbox {
 
+void RunGameCycle(World& world, const Options& options, Random& random, GameClock& clock,
+                  Host& host) {
+  const ClientExtent extent = host.Extent();
+  clock.CycleStart = host.ReadCounter();
+  MoveParticles(world, options, random, extent);
+  CheckWorld(world, "MoveParticles");
+  AddParticles(world, options, random);
+  clock.CycleEnd = host.ReadCounter();
+  host.UpdateCaption();
+}
+
 void RunTimerTick(World& world, const Options& options, Random& random, GameClock& clock,
                   Host& host) {
   if (options.PlayGame != 0) {
     const int32_t cycles = options.GameSpeed;
-    for (int32_t n = 0; n < cycles; ++n) {
-      clock.CycleStart = host.ReadCounter();
-      MoveParticles(world, options, random, host.Extent());
-      CheckWorld(world, "MoveParticles");
-      AddParticles(world, options, random);
-      clock.CycleEnd = host.ReadCounter();
-      host.UpdateCaption();
-    }
+    for (int32_t n = 0; n < cycles; ++n) RunGameCycle(world, options, random, clock, host);
   }
   host.PresentFrame();
 }

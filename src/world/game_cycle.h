@@ -18,9 +18,13 @@ struct GameClock {
   int64_t CycleEnd = 0;
 };
 
-// While "PlayGame" is set, "GameSpeed" cycles of MoveParticles then AddParticles, each timed and
-// followed by a caption update; then, running or paused, one frame. A speed of 0 or less runs no
-// cycle.
+// One cycle: MoveParticles then AddParticles, timed by the counter reads around them, then a
+// caption update. The client size comes from `host.Extent()`, read once.
+void RunGameCycle(World& world, const Options& options, Random& random, GameClock& clock,
+                  Host& host);
+
+// While "PlayGame" is set, "GameSpeed" cycles (RunGameCycle); then, running or paused, one
+// frame. A speed of 0 or less runs no cycle.
 void RunTimerTick(World& world, const Options& options, Random& random, GameClock& clock,
                   Host& host);
 

@@ -17,6 +17,7 @@
 #include "shell/command_ids.h"
 #include "shell/main_window.h"
 #include "shell/playfield_view.h"
+#include "shell/simulation_thread.h"
 #include "support/scratch_folder.h"
 #include "world/streams.h"
 
@@ -54,7 +55,10 @@ struct Program {
     Send(QEvent::MouseButtonDblClick, client, Qt::LeftButton);
     Send(QEvent::MouseButtonRelease, client, Qt::NoButton);
   }
+  // The world is the simulation thread's while a batch runs: the test holds it to look or write.
+  WorldHold Hold() const { return WorldHold(window->Simulation().Runner()); }
   int Barriers() const {
+    const WorldHold hold = Hold();
     int n = 0;
     for (int32_t state : game->world.CellGrid) n += state == CellBarrier ? 1 : 0;
     return n;
@@ -118,7 +122,10 @@ class MouseWindowTest : public QObject {
     program.window->RunCommand(CmdToggleEraseWidth);
     QCOMPARE(program.game->options.EraseWidth, 10);
     QCOMPARE(program.game->options.PenWidth, 50);
-    for (int32_t x = 1; x < 400; ++x) program.game->world.SetCell(x, 200, CellBarrier);
+    {
+      const WorldHold hold = program.Hold();
+      for (int32_t x = 1; x < 400; ++x) program.game->world.SetCell(x, 200, CellBarrier);
+    }
     program.Drag({{200, 380}, {200, 380}});
     QCOMPARE(program.Barriers(), 399 - 51);
     program.window->RunCommand(CmdCutBarriers);
@@ -152,7 +159,10 @@ class MouseWindowTest : public QObject {
   void SelectDragStopsTheTimerUntilTheMenuClosesAndRunsTheChoice() {
     Program program;
     program.window->RunCommand(CmdSelect);
-    for (int32_t x = 1; x < 100; ++x) program.game->world.SetCell(x, 50, CellBarrier);
+    {
+      const WorldHold hold = program.Hold();
+      for (int32_t x = 1; x < 100; ++x) program.game->world.SetCell(x, 50, CellBarrier);
+    }
     bool stoppedDuringMenu = false;
     ChooseInNextMenu(CmdSelectionEraseBarriers, &stoppedDuringMenu, program.window.get());
     program.Drag({{10, 200}, {30, 240}, {40, 250}});

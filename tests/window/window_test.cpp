@@ -25,6 +25,7 @@
 #include "shell/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/playfield_view.h"
+#include "shell/simulation_thread.h"
 #include "support/scratch_folder.h"
 #include "storage/session.h"
 #include "storage/settings.h"
@@ -333,8 +334,12 @@ class WindowTest : public QObject {
     QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(program.game->options.ImportSize, 100);
     program.game->options.AskConfirmation = 0;
-    program.game->world.ParticleCount = 3;
+    {
+      const WorldHold hold(window.Simulation().Runner());
+      program.game->world.ParticleCount = 3;
+    }
     QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    const WorldHold hold(window.Simulation().Runner());
     QCOMPARE(program.game->world.ParticleCount, 0);
   }
 
@@ -419,14 +424,59 @@ class WindowTest : public QObject {
     window.RunCommand(CmdShowStatus);
     QTRY_VERIFY(window.windowTitle().contains("TotalP"));
     QVERIFY(window.windowTitle().startsWith("Grainbox v5.2          "));
+    // Cycles so short and many that a posted caption is always on its way: none of them comes
+    // back after the switch.
+    {
+      const WorldHold hold(window.Simulation().Runner());
+      program.game->options.GameSpeed = 1'000'000;
+    }
+    QTest::qWait(50);
     window.RunCommand(CmdShowStatus);
     QCOMPARE(window.windowTitle(), QString("Grainbox v5.2"));
+    QTest::qWait(150);
+    QCOMPARE(window.windowTitle(), QString("Grainbox v5.2"));
+  }
+
+  // The cycles run on their own thread; a command's box runs a nested event loop, under which
+  // the game goes on as it does without one.
+  void CyclesGoOnUnderACommandsMessageBox() {
+    Program program;
+    MainWindow& window = *program.window;
+    bool cyclesRanUnderTheBox = false;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      const int64_t before = window.Simulation().CyclesRun();
+      cyclesRanUnderTheBox =
+          QTest::qWaitFor([&] { return window.Simulation().CyclesRun() > before + 2; }, 5000);
+      box->button(QMessageBox::Cancel)->click();
+    });
+    program.game->options.AskConfirmation = 1;
+    window.RunCommand(CmdRestart);
+    QVERIFY(cyclesRanUnderTheBox);
+  }
+
+  // The window shows only the playfield's top-left part; the picture it keeps for the zoom and
+  // the copy is the whole playfield as of the latest frame.
+  void ThePresentedPictureHoldsTheWholePlayfield() {
+    Program program;
+    MainWindow& window = *program.window;
+    const QPoint hidden(990, 695);  // below and right of the 680 x 600 window's client area
+    QVERIFY(window.height() - PlayfieldTop <= hidden.y());
+    {
+      const WorldHold hold(window.Simulation().Runner());
+      program.game->world.SetCell(hidden.x(), hidden.y(), CellImported);
+      program.game->world.SetPixel(hidden.x(), hidden.y(), 0x123456);
+    }
+    QTRY_COMPARE(window.Playfield()->Presented().pixel(hidden) & 0xFFFFFFu, 0x123456u);
+    QCOMPARE(window.Playfield()->Presented().size(), QSize(1000, 700));
   }
 
   void CloseSavesSessionAndSettings() {
     auto program = std::make_unique<Program>();
     const std::filesystem::path folder = program->folder.Path();
-    program->game->options.GameSpeed = 3;
+    {
+      const WorldHold hold(program->window->Simulation().Runner());
+      program->game->options.GameSpeed = 3;
+    }
     program->window->close();
     QVERIFY(program->window->Stopped());
     QVERIFY(!program->window->GameTimer().isActive());
