@@ -5,7 +5,8 @@
 // With --program it measures the program itself instead: the real main window, as large as the
 // screen, over an aged pile of 520 full rows, for --ticks=N timer periods (300) of --interval=MS
 // ("TimerInterval", 25) with the cycles on their own thread and as many with the cycles on the
-// window's thread, then the core's cycle alone on the same world (RunProgramBench). On a
+// window's thread, then the core's cycle alone on the same world (RunProgramBench); --spouts
+// then does the same for the pile under the four default spouts with a full table. On a
 // 1920 x 1400 screen with a window manager:
 //   xvfb-run -s "-screen 0 1920x1400x24" sh -c 'openbox & sleep 1; grainbox-frame-bench --program'
 #include <benchmark/benchmark.h>
@@ -38,6 +39,7 @@
 #include "world/motion.h"
 #include "world/null_host.h"
 #include "world/random.h"
+#include "world/streams.h"
 #include "world/world.h"
 
 namespace grainbox {
@@ -189,9 +191,12 @@ double CaptionCycleMs(const QString& caption) {
 }
 
 // The screen-wide aged pile: 520 full rows on a barrier row at y = 1079 (998,400 grains on a
-// 1920-wide screen), no spouts, aged with mixing; written as the session of a program folder.
+// 1920-wide screen), aged with mixing; written as the session of a program folder. With
+// `spouts`, the four default spouts then pour until the table of 1,000,000 is full of live
+// grains (none dies: the floor is the barrier row), so that every spout cell that would emit
+// finds the table full.
 void WriteAgedPileSession(const std::filesystem::path& base, int32_t width, int32_t height,
-                          int agingCycles) {
+                          int agingCycles, bool spouts) {
   Options options;
   options.AllowMixing = 1;
   World world(width, height, options.PMax);
@@ -217,10 +222,18 @@ void WriteAgedPileSession(const std::filesystem::path& base, int32_t width, int3
   Random random(11);
   const ClientExtent extent{width, height, false};
   for (int n = 0; n < agingCycles; ++n) MoveParticles(world, options, random, extent);
+  if (spouts) {
+    AddDefaultStreams(world, extent);
+    while (world.ParticleCount < world.ParticleTable.Capacity()) {
+      MoveParticles(world, options, random, extent);
+      AddParticles(world, options, random);
+    }
+  }
   std::filesystem::create_directories(base / "files");
   SaveGame(SessionPath(base), world);
-  std::printf("pile: %d grains on a %d x %d playfield, aged %d cycles\n", slot, width, height,
-              agingCycles);
+  std::printf("pile: %d grains on a %d x %d playfield, aged %d cycles%s\n", slot, width, height,
+              agingCycles,
+              spouts ? ", then the default spouts until the table of 1,000,000 was full" : "");
 }
 
 struct ProgramFigures {
@@ -329,12 +342,19 @@ void RunEventsFor(std::chrono::milliseconds time) {
   }
 }
 
-int RunProgramBench(int ticks, int interval) {
+// The threaded and the serial figures of one pile, and the core's cycle on the same world.
+struct PileFigures {
+  ProgramFigures threaded;
+  ProgramFigures serial;
+  double coreMs = 0;
+};
+
+PileFigures MeasurePile(int ticks, int interval, bool spouts) {
   const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
   const int32_t width = std::max(1, screen.width());
   const int32_t height = std::max(1, screen.height());
   testing::ScratchFolder folder;
-  WriteAgedPileSession(folder.Path(), width, height, 150);
+  WriteAgedPileSession(folder.Path(), width, height, 150, spouts);
   testing::WriteText(folder / "grainbox.ini",
                      "[All]\nLeft= 0\nTop= 0\nWidth= " + std::to_string(width) + "\nHeight= " +
                          std::to_string(height) + "\nShowStatus= 1\nGameSpeed= 1\nTimerInterval= " +
@@ -348,22 +368,38 @@ int RunProgramBench(int ticks, int interval) {
               window.width(), window.height(), visible.width(), visible.height(), ticks, interval);
   std::fflush(stdout);
 
-  const ProgramFigures threaded = MeasureProgram(window, ticks);
+  PileFigures figures;
+  figures.threaded = MeasureProgram(window, ticks);
   // The same window with the cycles, the frame's copy and its painting one after the other on
   // the window's thread, as the program ran before it had a simulation thread.
   window.GameTimer().stop();
   window.Simulation().Runner().WaitUntilIdle();
   window.Simulation().SetSerial(true);
   window.GameTimer().start();
-  const ProgramFigures serial = MeasureProgram(window, ticks);
+  figures.serial = MeasureProgram(window, ticks);
   window.Stop();
-  const double coreMs = MeasureCore(game, width, height, 100);
+  figures.coreMs = MeasureCore(game, width, height, 100);
   std::printf("core: %.2f ms a cycle (median of 100 on the same world, nothing else running)\n",
-              coreMs);
-  PrintFigures("cycles on their own thread", threaded, coreMs, interval);
-  PrintFigures("cycles on the window's thread", serial, coreMs, interval);
+              figures.coreMs);
+  PrintFigures("cycles on their own thread", figures.threaded, figures.coreMs, interval);
+  PrintFigures("cycles on the window's thread", figures.serial, figures.coreMs, interval);
   std::printf("own thread / window's thread: %.2f x the cycles a second\n",
-              threaded.cyclesPerSecond / std::max(1e-9, serial.cyclesPerSecond));
+              figures.threaded.cyclesPerSecond / std::max(1e-9, figures.serial.cyclesPerSecond));
+  std::fflush(stdout);
+  return figures;
+}
+
+// With `spouts`, the pile without spouts and then the pile under the spouts with a full table,
+// in one run, and the second's figures as ratios of the first's.
+int RunProgramBench(int ticks, int interval, bool spouts) {
+  const PileFigures pile = MeasurePile(ticks, interval, false);
+  if (!spouts) return 0;
+  const PileFigures full = MeasurePile(ticks, interval, true);
+  std::printf(
+      "full table under the spouts / pile alone: %.2f x the cycles a second (own thread), "
+      "%.2f x the core's ms a cycle\n",
+      full.threaded.cyclesPerSecond / std::max(1e-9, pile.threaded.cyclesPerSecond),
+      full.coreMs / std::max(1e-9, pile.coreMs));
   return 0;
 }
 
@@ -375,13 +411,15 @@ int main(int argc, char** argv) {
   bool program = false;
   int ticks = 300;
   int interval = 25;
+  bool spouts = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--program") program = true;
+    if (arg == "--spouts") spouts = true;
     if (arg.rfind("--ticks=", 0) == 0) ticks = std::max(1, std::atoi(arg.c_str() + 8));
     if (arg.rfind("--interval=", 0) == 0) interval = std::max(1, std::atoi(arg.c_str() + 11));
   }
-  if (program) return grainbox::RunProgramBench(ticks, interval);
+  if (program) return grainbox::RunProgramBench(ticks, interval, spouts);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
