@@ -368,8 +368,24 @@ PileFigures MeasurePile(int ticks, int interval, bool spouts) {
               window.width(), window.height(), visible.width(), visible.height(), ticks, interval);
   std::fflush(stdout);
 
+  // The machine's speed drifts within minutes, so the core's cycle is measured right before and
+  // right after each mode, on the same world, with the timer stopped and the world held, and
+  // each mode is held against the mean of the two.
+  const auto measureCore = [&] {
+    window.GameTimer().stop();
+    window.Simulation().Runner().WaitUntilIdle();
+    double ms = 0;
+    {
+      const WorldHold hold(window.Simulation().Runner());
+      ms = MeasureCore(game, width, height, 40);
+    }
+    window.GameTimer().start();
+    return ms;
+  };
   PileFigures figures;
+  const double coreBefore = measureCore();
   figures.threaded = MeasureProgram(window, ticks);
+  const double coreBetween = measureCore();
   // The same window with the cycles, the frame's copy and its painting one after the other on
   // the window's thread, as the program ran before it had a simulation thread.
   window.GameTimer().stop();
@@ -377,12 +393,17 @@ PileFigures MeasurePile(int ticks, int interval, bool spouts) {
   window.Simulation().SetSerial(true);
   window.GameTimer().start();
   figures.serial = MeasureProgram(window, ticks);
+  const double coreAfter = measureCore();
   window.Stop();
-  figures.coreMs = MeasureCore(game, width, height, 100);
-  std::printf("core: %.2f ms a cycle (median of 100 on the same world, nothing else running)\n",
-              figures.coreMs);
-  PrintFigures("cycles on their own thread", figures.threaded, figures.coreMs, interval);
-  PrintFigures("cycles on the window's thread", figures.serial, figures.coreMs, interval);
+  figures.coreMs = (coreBefore + coreAfter) / 2;
+  std::printf(
+      "core: %.2f, %.2f, %.2f ms a cycle before, between and after the two modes (medians of 40 "
+      "on the same world, nothing else running)\n",
+      coreBefore, coreBetween, coreAfter);
+  PrintFigures("cycles on their own thread", figures.threaded, (coreBefore + coreBetween) / 2,
+               interval);
+  PrintFigures("cycles on the window's thread", figures.serial, (coreBetween + coreAfter) / 2,
+               interval);
   std::printf("own thread / window's thread: %.2f x the cycles a second\n",
               figures.threaded.cyclesPerSecond / std::max(1e-9, figures.serial.cyclesPerSecond));
   std::fflush(stdout);
