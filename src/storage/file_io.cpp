@@ -1,5 +1,4 @@
-// Byte sinks and sources over memory and files, the bounded read of a small file, and the safe
-// replacement of a file.
+// Byte sinks and sources over memory and files, and the safe replacement of a file.
 #include "storage/file_io.h"
 
 #include <fcntl.h>
@@ -10,32 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
-#include <system_error>
 
 namespace grainbox {
 namespace {
-
-// A file descriptor that is closed when it goes out of scope.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  int Get() const { return fd_; }
-  // Closes now, with the error of the close (on some file systems the first word of a full disk).
-  int Close() {
-    const int result = close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // Writes through a buffer, so that the game file's small header words cost no system call each;
 // keeps the error number of the first failure.
@@ -113,10 +89,6 @@ std::string TargetOfTemporary(const std::string& name) {
 }
 
 }  // namespace
-
-std::string ErrorText(int error) {
-  return std::system_category().message(error);
-}
 
 bool MemorySink::Write(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
@@ -226,53 +198,6 @@ int RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
     if (unlink(file.c_str()) == 0) ++removed;
   }
   return removed;
-}
-
-BoundedRead ReadBoundedFile(const std::filesystem::path& path, std::size_t limit) {
-  const auto refuse = [](std::string reason) {
-    return BoundedRead{ReadStatus::Refused, {}, std::move(reason)};
-  };
-  const auto notRegular = [&](const struct stat& info) {
-    if (S_ISDIR(info.st_mode)) return refuse(ErrorText(EISDIR));
-    return refuse("not a regular file");
-  };
-  const std::string tooLarge = "larger than " + std::to_string(limit) + " bytes";
-
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    return refuse(ErrorText(errno));
-  }
-  if (!S_ISREG(info.st_mode)) return notRegular(info);
-  if (static_cast<uintmax_t>(info.st_size) > limit) return refuse(tooLarge);
-
-  // Without O_NONBLOCK a FIFO put in the file's place since the check would make the open wait
-  // for a writer; the check on the open file catches whatever was swapped in.
-  FileHandle file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.Get() < 0) return refuse(ErrorText(errno));
-  if (fstat(file.Get(), &info) != 0) return refuse(ErrorText(errno));
-  if (!S_ISREG(info.st_mode)) return notRegular(info);
-  if (static_cast<uintmax_t>(info.st_size) > limit) return refuse(tooLarge);
-
-  BoundedRead result{ReadStatus::Read, {}, {}};
-  result.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
-  std::size_t used = 0;
-  while (true) {
-    if (used == result.bytes.size()) {
-      if (used > limit) return refuse(tooLarge);
-      result.bytes.resize(std::min(limit + 1, used * 2 + 1));
-    }
-    const ssize_t got = read(file.Get(), result.bytes.data() + used, result.bytes.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return refuse(ErrorText(errno));
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-  }
-  if (used > limit) return refuse(tooLarge);
-  result.bytes.resize(used);
-  return result;
 }
 
 }  // namespace grainbox

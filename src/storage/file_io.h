@@ -1,5 +1,5 @@
 // Where the file formats' bytes go to and come from: files and memory behind one small
-// interface, the bounded read of a small file, and the safe replacement of a file.
+// interface, and the safe replacement of a file (the bounded read is in bounded_read.h).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/bounded_read.h"
 #include "storage/write_result.h"
 
 namespace grainbox {
@@ -69,9 +70,6 @@ class FileSource final : public ByteSource {
   uint64_t position_ = 0;
 };
 
-// The system's text for an error number.
-std::string ErrorText(int error);
-
 // Replaces the file at `path` by what `write` puts into the sink, without ever leaving a partly
 // written file under that name and without writing through a link. The bytes go to a new file
 // TemporaryPathPattern names in the same folder, created exclusively (so a link or anything else
@@ -92,24 +90,5 @@ inline constexpr std::size_t kTemporarySuffixLength = 6;
 // folders are left alone; links are removed, never followed. Returns how many were removed.
 int RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                               const std::function<bool(const std::string& target)>& isTarget);
-
-enum class ReadStatus {
-  Read,     // `bytes` holds the whole file
-  Missing,  // nothing at the path
-  Refused,  // something is there that is not read (`reason` says why)
-};
-
-struct BoundedRead {
-  ReadStatus status = ReadStatus::Missing;
-  std::string bytes;
-  std::string reason;
-};
-
-// Reads the file at `path` when it is a regular file (a link to one counts) of at most `limit`
-// bytes. Anything else there is refused without being read: a folder, a FIFO, a device, a larger
-// file, or one that cannot be opened. A FIFO or a device is refused by its type before any open,
-// and the open itself never waits, so no path can make the read block; a file that grows past
-// `limit` while it is read is refused too.
-BoundedRead ReadBoundedFile(const std::filesystem::path& path, std::size_t limit);
 
 }  // namespace grainbox
