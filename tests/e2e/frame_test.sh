@@ -13,9 +13,7 @@ program=$(realpath "$1")
 tool=$(realpath "$2")
 
 start_x 1280x1024
-folder=$E2E_TMP/game
-mkdir -p "$folder/files"
-cp "$program" "$folder/grainbox"
+make_program_folder files
 
 # A world laid out for a screen-sized window (its lowest barrier near row 412) and run for a
 # while, shown paused in a window 500 high, so that rows from about 290 down are outside it.
@@ -33,10 +31,7 @@ ActionMode= 804
 EOF
 launch_program
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-for _ in $(seq 50); do
-  [ "$(outer_geometry "$window")" = "0 0 680 500" ] && break
-  sleep 0.1
-done
+wait_outer_geometry "$window" "0 0 680 500" >/dev/null || true
 sleep 0.5
 read -r cx cy <<<"$(client_origin "$window")"
 client_height=$(xwininfo -id "$window" | awk '/^ *Height:/ { print $2 }')

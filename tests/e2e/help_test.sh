@@ -12,9 +12,7 @@ page=$(dirname "$program")/sw/grainbox.htm
 [ -s "$page" ] || fail "the build put no help page beside the program ($page)"
 
 start_x 1024x768
-folder=$E2E_TMP/game
-mkdir -p "$folder/sw"
-cp "$program" "$folder/grainbox"
+make_program_folder sw
 cp "$page" "$folder/sw/grainbox.htm"
 bin=$E2E_TMP/bin
 mkdir -p "$bin"

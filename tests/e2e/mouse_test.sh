@@ -13,16 +13,10 @@ program=$(realpath "$1")
 tool=$(realpath "$2")
 
 start_x 1280x1024
-folder=$E2E_TMP/game
-mkdir -p "$folder/images"
-cp "$program" "$folder/grainbox"
+make_program_folder images
 # A picture of our own: 40 x 20 of a colour that nothing else on the playfield has.
 convert -size 40x20 xc:'#ff00ff' "$folder/images/block.png"
 
-set_option() {  # set_option KEY VALUE in the settings file
-  sed -i "s|^$1=.*|$1= $2|" "$folder/grainbox.ini"
-  grep -q "^$1= $2\$" "$folder/grainbox.ini" || fail "could not set $1"
-}
 launch() {  # launch [VAR=value ...]: the program, active, with cx and cy its client origin
   launch_program "$@"
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true

@@ -14,9 +14,7 @@ program=$(realpath "$1")
 tool=$(realpath "$2")
 
 start_x 1280x1024
-folder=$E2E_TMP/game
-mkdir -p "$folder/images"
-cp "$program" "$folder/grainbox"
+make_program_folder images
 
 convert -size 5000x5000 xc:black PNG24:"$E2E_TMP/bomb.png"
 for i in $(seq -w 1 100); do cp "$E2E_TMP/bomb.png" "$folder/images/bomb$i.png"; done

@@ -12,10 +12,7 @@ program=$(realpath "$1")
 tool=$(realpath "$2")
 
 start_x 1280x1024
-folder=$E2E_TMP/game
-mkdir -p "$folder"
-cp "$program" "$folder/grainbox"
-
+make_program_folder
 
 # ---- first start
 [ ! -e "$folder/files" ] || fail "the fresh folder already has files/"
@@ -27,13 +24,8 @@ done
 pass "first start created files/, images/ and games/"
 
 # The frame settles once the window manager has decorated the window.
-geometry=""
-for _ in $(seq 50); do
-  geometry=$(outer_geometry "$window")
-  [ "$geometry" = "400 400 680 600" ] && break
-  sleep 0.1
-done
-[ "$geometry" = "400 400 680 600" ] || fail "outer geometry is '$geometry', not 400 400 680 600"
+geometry=$(wait_outer_geometry "$window" "400 400 680 600") ||
+  fail "outer geometry is '$geometry', not 400 400 680 600"
 pass "the window sits at (400, 400), 680 x 600 outside"
 
 # Grains pour from the four spouts at a fifth ... four fifths of the client width.

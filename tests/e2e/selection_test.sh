@@ -13,14 +13,8 @@ program=$(realpath "$1")
 tool=$(realpath "$2")
 
 start_x 1280x1024
-folder=$E2E_TMP/game
-mkdir -p "$folder"
-cp "$program" "$folder/grainbox"
+make_program_folder
 
-set_option() {  # set_option KEY VALUE in the settings file
-  sed -i "s|^$1=.*|$1= $2|" "$folder/grainbox.ini"
-  grep -q "^$1= $2\$" "$folder/grainbox.ini" || fail "could not set $1"
-}
 launch() {  # the program, active, with cx and cy its client origin
   launch_program
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true

@@ -100,13 +100,8 @@ for case in folder fifo devzero big; do
   launch
   [ "$(log_lines 'the settings file .* is not read')" = 1 ] ||
     fail "$case: the unread settings file was not named once: $(cat "$log")"
-  geometry=""
-  for _ in $(seq 50); do
-    geometry=$(outer_geometry "$window")
-    [ "$geometry" = "400 400 680 600" ] && break
-    sleep 0.1
-  done
-  [ "$geometry" = "400 400 680 600" ] || fail "$case: the window is at '$geometry', not the default"
+  geometry=$(wait_outer_geometry "$window" "400 400 680 600") ||
+    fail "$case: the window is at '$geometry', not the default"
   kill -TERM "$program_pid"
   ends "$case: on SIGTERM"
   if [ "$case" = folder ]; then

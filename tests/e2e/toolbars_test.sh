@@ -27,9 +27,7 @@ start_x 1280x1024
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
 E2E_PIDS+=($!)
 sleep 0.5
-folder=$E2E_TMP/game
-mkdir -p "$folder"
-cp "$program" "$folder/grainbox"
+make_program_folder
 
 launch() {  # launch [VAR=value ...]: the program, active, with cx cy cw ch its client area
   launch_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@"
@@ -49,10 +47,6 @@ close_game() {
   wait_exit "$program_pid" 20 || fail "the program did not end after the close"
 }
 at() { echo $((cx + $1)) $((cy + $2)); }  # a client point on the screen
-set_option() {  # set_option KEY VALUE in the settings file
-  sed -i "s|^$1=.*|$1= $2|" "$folder/grainbox.ini"
-  grep -q "^$1= $2\$" "$folder/grainbox.ini" || fail "could not set $1"
-}
 # The toolbars' buttons over AT-SPI into $E2E_TMP/buttons: toolbar, name, x y w h, showing.
 read_buttons() {
   "$python" "$here/toolbar_buttons.py" Grainbox >"$E2E_TMP/buttons" ||

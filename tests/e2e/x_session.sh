@@ -95,6 +95,19 @@ outer_geometry() {
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
+# Waits up to 5 s for the window manager to settle a window's outer rectangle at WANTED ("left
+# top width height"); prints the rectangle last seen and fails when it never was WANTED.
+wait_outer_geometry() {
+  local id=$1 wanted=$2 geometry=""
+  for _ in $(seq 50); do
+    geometry=$(outer_geometry "$id")
+    [ "$geometry" = "$wanted" ] && break
+    sleep 0.1
+  done
+  echo "$geometry"
+  [ "$geometry" = "$wanted" ]
+}
+
 # The client area's top-left corner on the screen: "x y".
 client_origin() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
@@ -123,6 +136,22 @@ keys_to() {
   shift
   xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
   xdotool key --clearmodifiers "$@"
+}
+
+# A fresh program folder: sets folder to $E2E_TMP/game, makes it with the given subfolders, and
+# puts a copy of the program under test ($program) into it as ./grainbox.
+make_program_folder() {
+  folder=$E2E_TMP/game
+  mkdir -p "$folder"
+  local sub
+  for sub in "$@"; do mkdir -p "$folder/$sub"; done
+  cp "$program" "$folder/grainbox"
+}
+
+# Sets KEY to VALUE in the settings file of $folder, which must hold the key already.
+set_option() {
+  sed -i "s|^$1=.*|$1= $2|" "$folder/grainbox.ini"
+  grep -q "^$1= $2\$" "$folder/grainbox.ini" || fail "could not set $1"
 }
 
 # Starts ./grainbox in the program folder $folder, with any VAR=value arguments in its
