@@ -1,4 +1,4 @@
-// The saves at exit and the texts that tell of their failures.
+// The stop sequence: the saves at exit and the texts that tell of their failures.
 #include "app/exit_save.h"
 
 #include "storage/ini_file.h"
@@ -29,6 +29,16 @@ std::vector<SaveFailure> SaveSessionAndSettings(Game& game, Shell& shell,
   const WriteResult settings = SaveSettings(game.settingsPath, game.options, placement);
   if (!settings) failures.push_back({game.settingsPath, settings.failure, false});
   return failures;
+}
+
+void StopGame(Game& game, Shell& shell, const WindowPlacement& placement, std::ostream& terminal) {
+  shell.EndGameCycles();
+  std::vector<SaveFailure> failures = SaveSessionAndSettings(game, shell, placement);
+  while (!failures.empty()) {
+    terminal << SaveFailureLines(failures) << std::flush;
+    if (!shell.AskRetryFailedSave(SaveFailureText(failures))) return;
+    failures = SaveSessionAndSettings(game, shell, placement);
+  }
 }
 
 std::string SaveFailureText(const std::vector<SaveFailure>& failures) {

@@ -1,7 +1,9 @@
-// The saves at exit, the session file and the settings file, and how their failures are told.
+// The stop sequence: the saves at exit, the session file and the settings file, and how their
+// failures are told.
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,12 @@ struct SaveFailure {
 // the last good save left there.
 std::vector<SaveFailure> SaveSessionAndSettings(Game& game, Shell& shell,
                                                 const WindowPlacement& placement);
+
+// The stop sequence, once, at the window's close: the game's cycles are ended (EndGameCycles),
+// then the session and the settings are saved. Each time saves fail, their lines go to `terminal`
+// and the shell is asked whether to retry them (AskRetryFailedSave, with SaveFailureText); the
+// saves are tried again until they succeed or the answer is no.
+void StopGame(Game& game, Shell& shell, const WindowPlacement& placement, std::ostream& terminal);
 
 // The message box's text for a close by the user, which then offers to retry or to quit without
 // saving: every file with its reason.

@@ -7,14 +7,18 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "app/picture_list.h"
 #include "world/options.h"
 #include "world/host.h"
 #include "world/image_stamp.h"
 
 namespace grainbox {
+
+struct UpdateConfig;
 
 // A point on the screen or in the main window's client area, in pixels.
 struct Point {
@@ -88,7 +92,8 @@ class Shell : public Host {
   virtual Point ClientToScreen(Point client) = 0;
   virtual Point ScreenToClient(Point screen) = 0;
 
-  // The game timer: stopped and started again around a selection drag.
+  // The game timer: started last by the start sequence, with the period "TimerInterval"; stopped
+  // and started again around a selection drag.
   virtual void StopGameTimer() = 0;
   virtual void StartGameTimer() = 0;
 
@@ -115,6 +120,35 @@ class Shell : public Host {
   // `scale`, rounded half to even. 0 x 0 (or null) when it is not a readable picture.
   virtual std::unique_ptr<StampSource> LoadStampPicture(const std::filesystem::path& path,
                                                         float scale) = 0;
+
+  // ---- The window's steps of the start sequence (StartGame, app/start.h), in the order it takes
+  // them; nothing is shown yet.
+  // The online update, set up with the server and the publisher of the settings file.
+  virtual void PrepareUpdateCheck(const UpdateConfig& config) = 0;
+  // The keyboard shortcuts of the command table.
+  virtual void BuildAccelerators() = 0;
+  // The mode cursors and the sounds.
+  virtual void LoadCursorsAndSounds() = 0;
+  // The toolbar images and the settings menu, then the context, help, print, selection and games
+  // menus.
+  virtual void BuildMenus() = 0;
+  // The window at the stored "Left", "Top", "Width" and "Height", kept to what the screen shows.
+  virtual void ApplyStoredPlacement() = 0;
+  // The main toolbar's font from "FontName", "FontSize" and "FontAttr".
+  virtual void CreateToolbarFont() = 0;
+  // Moves the playfield to its place under the toolbars, creates the main and tools toolbars and
+  // the picture toolbar, one button per entry in the list's order, and fits the picture scroll bar
+  // to those buttons.
+  virtual void CreateToolbars(std::span<const PictureButton> pictures) = 0;
+
+  // ---- The window's steps of the stop sequence (StopGame, app/exit_save.h).
+  // Stops the game timer and ends the game's cycles for good: from then on the world is the
+  // caller's, as of the last whole cycle.
+  virtual void EndGameCycles() = 0;
+  // After saves at exit that failed: whether to try them again. A close by the user asks, showing
+  // `text` with the choice to retry or to quit without saving; a close that no one may be there
+  // to answer (a signal, the logout) answers false without asking.
+  virtual bool AskRetryFailedSave(std::string_view text) = 0;
 };
 
 }  // namespace grainbox

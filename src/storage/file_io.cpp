@@ -200,4 +200,16 @@ int RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
   return removed;
 }
 
+std::vector<std::filesystem::path> ListFolderFiles(const std::filesystem::path& folder,
+                                                   std::size_t maxCount) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end;
+       !error && it != end && files.size() < maxCount; it.increment(error)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError)) files.push_back(it->path());
+  }
+  return files;
+}
+
 }  // namespace grainbox

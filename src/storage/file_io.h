@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <functional>
 #include <span>
@@ -90,5 +91,12 @@ inline constexpr std::size_t kTemporarySuffixLength = 6;
 // folders are left alone; links are removed, never followed. Returns how many were removed.
 int RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                               const std::function<bool(const std::string& target)>& isTarget);
+
+// The regular files in `folder`, links to them included, in the order in which the folder lists
+// them and at most `maxCount` of them: the listing stops there, however large the folder. Folders,
+// dangling links and entries that cannot be told are passed over; no folder, none.
+std::vector<std::filesystem::path> ListFolderFiles(
+    const std::filesystem::path& folder,
+    std::size_t maxCount = std::numeric_limits<std::size_t>::max());
 
 }  // namespace grainbox

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "storage/file_io.h"
 #include "storage/ini_file.h"
 #include "world/game_cycle.h"
 
@@ -67,14 +68,8 @@ std::filesystem::path GamesFolder(const std::filesystem::path& base) {
 
 std::vector<std::string> ListGames(const std::filesystem::path& base) {
   std::vector<std::string> names;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(GamesFolder(base), error), end; !error && it != end;
-       it.increment(error)) {
-    const std::filesystem::path& file = it->path();
-    std::error_code typeError;
-    if (HasGameExtension(file) && it->is_regular_file(typeError)) {
-      names.push_back(file.stem().string());
-    }
+  for (const std::filesystem::path& file : ListFolderFiles(GamesFolder(base))) {
+    if (HasGameExtension(file)) names.push_back(file.stem().string());
   }
   return names;
 }

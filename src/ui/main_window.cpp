@@ -9,7 +9,6 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFile>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QMessageBox>
@@ -33,6 +32,8 @@
 #include "app/commands.h"
 #include "ui/dialogs.h"
 #include "app/exit_save.h"
+#include "app/picture_list.h"
+#include "app/start.h"
 #include "app/mouse_modes.h"
 #include "ui/picture_thumbnails.h"
 #include "ui/playfield_view.h"
@@ -43,7 +44,6 @@
 #include "ui/trace_window.h"
 #include "ui/picture_decoder.h"
 #include "storage/session.h"
-#include "storage/ini_file.h"
 #include "storage/settings.h"
 #include "update/qt/update_check.h"
 #include "update/update_config.h"
@@ -148,59 +148,11 @@ MainWindow::MainWindow(Game& game)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::Start() {
-  Options& options = game_.options;
-  // Read once, here: a settings file that is not read is named once on the terminal.
-  const SettingsFile settings = ReadSettingsFile(game_.settingsPath);
-  if (!settings.problem.empty()) {
-    std::cerr << "grainbox: the settings file \"" << game_.settingsPath.string()
-              << "\" is not read (" << settings.problem << "); the defaults are used\n";
+  RestoreResult restored;
+  {
+    const WorldHold hold(simulation_->Runner());
+    restored = StartGame(game_, *this, std::cerr);
   }
-  game_.traceFlag = ReadDebugFlag(settings.file);
-  game_.clock.CounterFrequency = 1'000'000'000;  // ReadCounter counts nanoseconds
-  game_.random.Seed(TimeOfDaySeed());
-  game_.pen.anchorX = -1;
-  game_.world.SideDirection = 1;
-  options.TimerInterval = 100;
-  // The update server and the help page come from a section that the program never writes.
-  const UpdateConfig updateConfig = ReadUpdateConfig(settings.file);
-  game_.helpPageAddress = HelpPageAddress(updateConfig, game_.base);
-  updateLink_ = std::make_unique<WindowUpdateLink>(*this);
-  updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, updateConfig, game_.executable);
-  BuildAccelerators();
-  Trace(game_, *this, "CreateSubfolders");
-  for (const char* name : {"files", "images", "games"}) {
-    std::error_code error;
-    const std::filesystem::path folder = game_.base / name;
-    if (!std::filesystem::is_directory(folder, error)) {
-      std::filesystem::create_directory(folder, error);
-    }
-  }
-  RemoveStaleSaves(game_);
-  Trace(game_, *this, "LoadCursors");
-  cursors_ = LoadCursors();
-  sounds_ = std::make_unique<SoundPlayer>(QStringLiteral(":/sounds"), this);
-  BuildToolbarImagesAndSettingsMenu();
-  CreateMenus();
-  Trace(game_, *this, "LoadSettings");
-  ReadSettings(settings.file, options, game_.world.Width(), game_.world.Height());
-  ApplyPlacement();
-  CreateToolbarFont();
-  Trace(game_, *this, "BuildKindTables");
-  BuildKindTables(game_.world, options);
-  playfield_->move(0, PlayfieldTop);
-  CreateMainToolbar();
-  CreateToolsToolbar();
-  CreatePictureToolbar();
-  scrollBar_->setPageStep(25);
-  scrollBar_->setSingleStep(kImageButtonPitch);
-  scrollBar_->setRange(1, std::max(1, static_cast<int>(game_.imagePaths.size()) *
-                                          kImageButtonPitch - 24));
-  scrollBar_->setValue(1);
-  SyncCheckMarks();
-  Trace(game_, *this, "RestoreSession");
-  const RestoreResult restored = RestoreSession(game_.base, game_.world, options, Extent());
-  game_.clock.GameStart = ReadCounter();
-  timer_.start(options.TimerInterval);
   started_ = true;
 
   FitPictureScrollBar();
@@ -212,30 +164,53 @@ void MainWindow::Start() {
   placementTries_ = 0;
   QTimer::singleShot(0, this, [this] { CorrectPlacementForFrame(); });
   if (restored.start == SessionStart::Damaged) {
-    QTimer::singleShot(0, this, [this, restored] { ReportDamagedSession(restored); });
+    QTimer::singleShot(0, this, [this, restored] {
+      const WorldHold hold(simulation_->Runner());
+      ReportDamagedSession(game_, *this, restored);
+    });
   }
 }
 
-void MainWindow::ReportDamagedSession(const RestoreResult& restored) {
-  std::string text = "The saved session \"" + SessionPath(game_.base).string() +
-                     "\" could not be loaded (" + restored.reason + "), so a new game was started.";
-  if (!restored.keptAs.empty()) {
-    text += " The file was kept as \"" + restored.keptAs.string() + "\".";
-  } else {
-    text += " It could not be set aside (" + restored.notKeptBecause +
-            ") and will be replaced when you close: copy it now to keep it.";
-  }
-  ShowCenteredMessage(text, "Restore Session", MessageButtons::Ok, MessageIcon::Warning);
+void MainWindow::PrepareUpdateCheck(const UpdateConfig& config) {
+  updateLink_ = std::make_unique<WindowUpdateLink>(*this);
+  updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, config, game_.executable);
+}
+
+void MainWindow::LoadCursorsAndSounds() {
+  cursors_ = LoadCursors();
+  sounds_ = std::make_unique<SoundPlayer>(QStringLiteral(":/sounds"), this);
+}
+
+void MainWindow::BuildMenus() {
+  BuildToolbarImagesAndSettingsMenu();
+  CreateMenus();
+}
+
+void MainWindow::CreateToolbars(std::span<const PictureButton> pictures) {
+  playfield_->move(0, PlayfieldTop);
+  CreateMainToolbar();
+  CreateToolsToolbar();
+  CreatePictureToolbar(pictures);
+  scrollBar_->setPageStep(25);
+  scrollBar_->setSingleStep(kImageButtonPitch);
+  scrollBar_->setRange(1, std::max(1, static_cast<int>(pictures.size()) * kImageButtonPitch - 24));
+  scrollBar_->setValue(1);
 }
 
 void MainWindow::Stop() {
   if (stopped_ || !started_) return;
   stopped_ = true;
+  const QRect frame = frameGeometry();
+  const WindowPlacement placement{frame.x(),      frame.y(),     frame.width(),
+                                  frame.height(), isMaximized(), isMinimized()};
+  StopGame(game_, *this, placement, std::cerr);
+  if (trace_) trace_->close();
+}
+
+void MainWindow::EndGameCycles() {
   timer_.stop();
   // The world as of the last whole cycle: a batch under way ends with the cycle it is in.
   simulation_->Stop();
-  SaveOnExit();
-  if (trace_) trace_->close();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -285,7 +260,7 @@ FramedPlacement MainWindow::PlacementForFrame() const {
                          margins.height(), game_.world.Width(), game_.world.Height());
 }
 
-void MainWindow::ApplyPlacement() {
+void MainWindow::ApplyStoredPlacement() {
   const Options& options = game_.options;
   requestedPlacement_ = {options.Left, options.Top, options.Width, options.Height};
   const FramedPlacement placement = PlacementForFrame();
@@ -519,21 +494,9 @@ void MainWindow::CreateToolsToolbar() {
   toolsToolbar_->show();
 }
 
-void MainWindow::CreatePictureToolbar() {
+void MainWindow::CreatePictureToolbar(std::span<const PictureButton> pictures) {
   Trace(game_, *this, "CreatePictureToolbar");
-  game_.imagePaths.clear();
-  std::error_code error;
-  const std::filesystem::path folder = game_.base / "images";
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    std::error_code kindError;
-    if (!it->is_regular_file(kindError)) continue;
-    game_.imagePaths.push_back(it->path().string());
-    if (game_.imagePaths.size() >= static_cast<std::size_t>(CmdPicturesLast - CmdPicturesFirst)) {
-      break;
-    }
-  }
-  const int count = static_cast<int>(game_.imagePaths.size());
+  const int count = static_cast<int>(pictures.size());
   pictureToolbar_ = new QWidget(this);
   pictureToolbar_->setAccessibleName("Picture toolbar");
   pictureToolbar_->setGeometry(0, kPictureToolbarTop, count * kImageButtonPitch,
@@ -543,9 +506,9 @@ void MainWindow::CreatePictureToolbar() {
   const QIcon pending = PendingPictureIcon();
   std::vector<std::filesystem::path> paths;
   for (int i = 1; i <= count; ++i) {
-    const QString path = QString::fromStdString(game_.imagePaths[static_cast<std::size_t>(i - 1)]);
-    paths.emplace_back(game_.imagePaths[static_cast<std::size_t>(i - 1)]);
-    const int32_t id = CmdPicturesFirst + i;
+    const PictureButton& picture = pictures[static_cast<std::size_t>(i - 1)];
+    paths.push_back(picture.path);
+    const int32_t id = picture.id;
     auto* action = new QAction(pending, QString(), this);
     action->setData(id);
     action->setCheckable(true);
@@ -558,7 +521,7 @@ void MainWindow::CreatePictureToolbar() {
     button->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
     button->setGeometry((i - 1) * kImageButtonPitch, 0, kImageButtonPitch, kPictureToolbarHeight);
     button->setToolTip(QString());
-    button->setAccessibleName(QFileInfo(path).fileName());
+    button->setAccessibleName(QString::fromStdString(picture.name));
   }
   pictureToolbar_->setCursor(Qt::ArrowCursor);
   pictureToolbar_->show();
@@ -567,8 +530,11 @@ void MainWindow::CreatePictureToolbar() {
   // gets a placeholder, so every other button keeps its picture. A button works before its
   // thumbnail has come: the stamp decodes the picture by itself.
   thumbnails_ = std::make_unique<PictureThumbnails>();
-  thumbnails_->Load(paths, [this](int index, const QImage& thumbnail) {
-    const auto it = pictureActions_.find(CmdPicturesFirst + 1 + index);
+  std::vector<int32_t> ids;
+  for (const PictureButton& picture : pictures) ids.push_back(picture.id);
+  thumbnails_->Load(paths, [this, ids = std::move(ids)](int index, const QImage& thumbnail) {
+    if (index < 0 || static_cast<std::size_t>(index) >= ids.size()) return;
+    const auto it = pictureActions_.find(ids[static_cast<std::size_t>(index)]);
     if (it == pictureActions_.end()) return;
     it->second->setIcon(thumbnail.isNull() ? PlaceholderIcon()
                                            : QIcon(QPixmap::fromImage(thumbnail)));

@@ -1,5 +1,6 @@
 // The main window: three toolbars, the picture scroll bar and the playfield, the game timer, and
-// the start and stop sequences. It is the Shell that the program's logic talks to.
+// its steps of the start and stop sequences (app/start.h, app/exit_save.h). It is the Shell that
+// the program's logic talks to.
 #pragma once
 
 #include <QFont>
@@ -20,7 +21,6 @@
 #include "ui/mode_cursors.h"
 #include "app/shell.h"
 #include "ui/toolbar_style.h"
-#include "storage/session.h"
 
 class QAction;
 class QActionGroup;
@@ -56,12 +56,12 @@ class MainWindow : public QWidget, public Shell {
   explicit MainWindow(Game& game);
   ~MainWindow() override;
 
-  // The start sequence: settings, toolbars and menus, the session or a fresh world, the timer;
-  // then the window is shown.
+  // The start sequence (StartGame) with the world held; then the window is shown, and a damaged
+  // session is reported.
   void Start();
-  // The stop sequence (timer, session, settings), once; also run by a normal close. When a save
-  // fails the reasons go to the terminal, and a close by the user (closeEvent) also asks to
-  // retry or to quit without saving before the window closes.
+  // The stop sequence (StopGame), once; also run by a normal close. When a save fails the reasons
+  // go to the terminal, and a close by the user (closeEvent) also asks to retry or to quit
+  // without saving before the window closes.
   void Stop();
   // Closes the window for a signal or the logout: no one may be there to answer a box, so failed
   // saves are only written to the terminal. Cancels the retry box of a close under way.
@@ -142,6 +142,15 @@ class MainWindow : public QWidget, public Shell {
   void CopySelectionToClipboard(Point corner1, Point corner2) override;
   std::unique_ptr<StampSource> LoadStampPicture(const std::filesystem::path& path,
                                                 float scale) override;
+  void PrepareUpdateCheck(const UpdateConfig& config) override;
+  void BuildAccelerators() override;
+  void LoadCursorsAndSounds() override;
+  void BuildMenus() override;
+  void ApplyStoredPlacement() override;
+  void CreateToolbarFont() override;
+  void CreateToolbars(std::span<const PictureButton> pictures) override;
+  void EndGameCycles() override;
+  bool AskRetryFailedSave(std::string_view text) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -156,27 +165,21 @@ class MainWindow : public QWidget, public Shell {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  void BuildAccelerators();
   void BuildToolbarImagesAndSettingsMenu();
   void CreateMenus();
   // The stored placement, kept to what the screen can show, around the frame as it is now.
   FramedPlacement PlacementForFrame() const;
-  void ApplyPlacement();
   void CorrectPlacementForFrame();
-  void CreateToolbarFont();
   void CreateMainToolbar();
   void FitToolbars();
   void CreateToolsToolbar();
-  void CreatePictureToolbar();
+  void CreatePictureToolbar(std::span<const PictureButton> pictures);
   void FitPictureScrollBar();
   void ShowContextMenu(Point screen);
   // The mode cursor over the playfield, the default cursor elsewhere ("CustomCursors").
   void UpdateCursor();
   // Whether a left press at a client point goes to the mouse modes.
   bool PenTakesPress(QPoint client) const;
-  void ReportDamagedSession(const RestoreResult& restored);
-  // The saves of the stop sequence, and what is done when they fail (see Stop).
-  void SaveOnExit();
   QAction* CommandAction(int32_t id, const QString& text, int image);
   std::unique_ptr<QMenu> BuildMenu(std::span<const MenuItem> items,
                                    const QString& name);

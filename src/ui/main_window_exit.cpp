@@ -1,10 +1,7 @@
-// The main window's saves at exit: retried or given up at the user's word, or told on the
-// terminal when the close came from a signal or the logout.
-#include <iostream>
-
+// The main window's part in the saves at exit: a close by the user is asked whether to retry
+// failed saves; a close that came from a signal or the logout is not.
 #include "app/commands.h"
 #include "ui/dialogs.h"
-#include "app/exit_save.h"
 #include "ui/main_window.h"
 
 namespace grainbox {
@@ -19,20 +16,12 @@ void MainWindow::CloseUnattended() {
   close();
 }
 
-void MainWindow::SaveOnExit() {
-  const QRect frame = frameGeometry();
-  const WindowPlacement placement{frame.x(),      frame.y(),     frame.width(),
-                                  frame.height(), isMaximized(), isMinimized()};
-  std::vector<SaveFailure> failures = SaveSessionAndSettings(game_, *this, placement);
-  while (!failures.empty()) {
-    std::cerr << SaveFailureLines(failures) << std::flush;
-    if (!askOnFailedSave_ || closeUnattended_) return;
-    const Point corner = CenterOverMainWindow(MainWindowRect(), 200, 200);
-    const FailedSaveChoice choice =
-        RunFailedSaveBox(SaveFailureText(failures), QPoint(corner.x, corner.y), failedSaveBox_);
-    if (choice == FailedSaveChoice::Quit || closeUnattended_) return;
-    failures = SaveSessionAndSettings(game_, *this, placement);
-  }
+bool MainWindow::AskRetryFailedSave(std::string_view text) {
+  if (!askOnFailedSave_ || closeUnattended_) return false;
+  const Point corner = CenterOverMainWindow(MainWindowRect(), 200, 200);
+  const FailedSaveChoice choice = RunFailedSaveBox(text, QPoint(corner.x, corner.y), failedSaveBox_);
+  // A signal or the logout during the box cancels it: the close goes on without saving.
+  return choice == FailedSaveChoice::Retry && !closeUnattended_;
 }
 
 }  // namespace grainbox

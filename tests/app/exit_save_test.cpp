@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,69 @@ TEST_F(ExitSaveTest, ASessionThatCannotBeDeletedIsNamedAsSuch) {
   EXPECT_NE(SaveFailureText(failures).find("could not be deleted: Directory not empty"),
             std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(game.settingsPath));
+}
+
+// Ends the cycles and answers the retry box as a test says, noting what was saved by then.
+class StopShell : public FakeShell {
+ public:
+  explicit StopShell(const Game& game) : game_(game) {}
+  void EndGameCycles() override {
+    FakeShell::EndGameCycles();
+    savedBeforeTheCyclesEnded = std::filesystem::is_regular_file(SessionPath(game_.base));
+  }
+  bool AskRetryFailedSave(std::string_view text) override {
+    const bool retry = FakeShell::AskRetryFailedSave(text);
+    if (retry && makeRoom) makeRoom();
+    return retry;
+  }
+  bool savedBeforeTheCyclesEnded = true;
+  std::function<void()> makeRoom;
+
+ private:
+  const Game& game_;
+};
+
+TEST_F(ExitSaveTest, TheStopEndsTheCyclesThenRetriesFailedSavesWhileAsked) {
+  game.options.AutoSave = 1;
+  const std::filesystem::path inTheWay = SessionPath(game.base) / "inside";
+  std::filesystem::create_directories(inTheWay);
+  const std::string failed = SaveFailureText({{SessionPath(game.base), "Is a directory", false}});
+
+  // Retried once in vain, then given up: the file stays as it was.
+  {
+    StopShell stop(game);
+    stop.retryAnswers = {true, false};
+    std::ostringstream terminal;
+    StopGame(game, stop, kWindow, terminal);
+    EXPECT_EQ(stop.log, std::vector<std::string>{"end cycles"});
+    ASSERT_EQ(stop.messages.size(), 2u);
+    EXPECT_EQ(stop.messages[1].text, failed);
+    const std::string line = SaveFailureLines({{SessionPath(game.base), "Is a directory", false}});
+    EXPECT_EQ(terminal.str(), line + line);
+    EXPECT_TRUE(std::filesystem::is_directory(inTheWay));
+  }
+  // Retried once room has been made: saved, and asked no more.
+  {
+    StopShell stop(game);
+    stop.retryAnswers = {true, true};
+    stop.makeRoom = [&] { std::filesystem::remove_all(SessionPath(game.base)); };
+    std::ostringstream terminal;
+    StopGame(game, stop, kWindow, terminal);
+    EXPECT_FALSE(stop.savedBeforeTheCyclesEnded);
+    EXPECT_EQ(stop.messages.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(SessionPath(game.base)));
+    EXPECT_TRUE(std::filesystem::is_regular_file(game.settingsPath));
+  }
+  // Unattended, the shell answers no at once: the failure is told on the terminal only.
+  {
+    std::filesystem::remove(SessionPath(game.base));
+    std::filesystem::create_directories(inTheWay);
+    StopShell stop(game);
+    std::ostringstream terminal;
+    StopGame(game, stop, kWindow, terminal);
+    EXPECT_EQ(stop.messages.size(), 1u);  // asked once, answered no
+    EXPECT_NE(terminal.str().find("could not be saved: Is a directory"), std::string::npos);
+  }
 }
 
 TEST_F(ExitSaveTest, TheStartRemovesOnlyTheTemporaryFilesOfTheProgramsSaves) {

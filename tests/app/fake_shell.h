@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "update/update_config.h"
 
 namespace grainbox::testing {
 
@@ -105,6 +106,27 @@ class FakeShell : public Shell {
   }
   // What LoadStampPicture answers; unset, every picture is unreadable.
   std::function<std::unique_ptr<StampSource>(const std::filesystem::path&, float)> pictureLoader;
+
+  // The start and stop sequences' steps.
+  void PrepareUpdateCheck(const UpdateConfig& config) override {
+    log.push_back("update check " + config.host + ":" + std::to_string(config.port));
+  }
+  void BuildAccelerators() override { log.push_back("accelerators"); }
+  void LoadCursorsAndSounds() override { log.push_back("cursors"); }
+  void BuildMenus() override { log.push_back("menus"); }
+  void ApplyStoredPlacement() override { log.push_back("placement"); }
+  void CreateToolbarFont() override { log.push_back("font"); }
+  void CreateToolbars(std::span<const PictureButton> pictures) override {
+    log.push_back("toolbars");
+    pictureButtons.assign(pictures.begin(), pictures.end());
+  }
+  void EndGameCycles() override { log.push_back("end cycles"); }
+  bool AskRetryFailedSave(std::string_view text) override {
+    messages.push_back({std::string(text), "retry?", MessageButtons::OkCancel, MessageIcon::Error});
+    return Next(retryAnswers, false);
+  }
+  std::vector<PictureButton> pictureButtons;
+  std::deque<bool> retryAnswers;
 
   std::vector<std::string> log;
   std::vector<Message> messages;

@@ -103,6 +103,20 @@ class RecordingShell final : public Shell {
   }
   // What LoadStampPicture answers; unset, every picture is unreadable.
   std::function<std::unique_ptr<StampSource>(const std::filesystem::path&, float)> pictureLoader;
+
+  // The start and stop sequences' steps, which these tests do not take.
+  void PrepareUpdateCheck(const UpdateConfig&) override { Record("PrepareUpdateCheck"); }
+  void BuildAccelerators() override { Record("BuildAccelerators"); }
+  void LoadCursorsAndSounds() override { Record("LoadCursorsAndSounds"); }
+  void BuildMenus() override { Record("BuildMenus"); }
+  void ApplyStoredPlacement() override { Record("ApplyStoredPlacement"); }
+  void CreateToolbarFont() override { Record("CreateToolbarFont"); }
+  void CreateToolbars(std::span<const PictureButton>) override { Record("CreateToolbars"); }
+  void EndGameCycles() override { Record("EndGameCycles"); }
+  bool AskRetryFailedSave(std::string_view) override {
+    Record("AskRetryFailedSave");
+    return false;
+  }
 };
 
 }  // namespace grainbox::testing

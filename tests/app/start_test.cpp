@@ -1,0 +1,216 @@
+// The start sequence through the fake window: the order of its steps, the session it finds, the
+// settings it reads and the picture buttons it asks for.
+#include "app/start.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_ids.h"
+#include "app/commands.h"
+#include "fake_shell.h"
+#include "storage/game_file.h"
+#include "storage/session.h"
+#include "support/scratch_folder.h"
+#include "world/emission.h"
+
+namespace grainbox {
+namespace {
+
+using testing::FakeShell;
+using testing::ReadText;
+using testing::ScratchFolder;
+using testing::WriteText;
+
+// Notes, at the window's steps, what the steps before them have left.
+class StartShell : public FakeShell {
+ public:
+  explicit StartShell(const Game& game) : game_(game) {}
+
+  void LoadCursorsAndSounds() override {
+    FakeShell::LoadCursorsAndSounds();
+    filesFolderAtCursors = std::filesystem::is_directory(game_.base / "files");
+  }
+  void ApplyStoredPlacement() override {
+    FakeShell::ApplyStoredPlacement();
+    const Options& options = game_.options;
+    placement = {options.Left, options.Top, options.Width, options.Height};
+  }
+  void StartGameTimer() override {
+    FakeShell::StartGameTimer();
+    timerInterval = game_.options.TimerInterval;
+    gameStartAtTimer = game_.clock.GameStart;
+    streamsAtTimer = game_.world.StreamTable.size();
+  }
+
+  bool filesFolderAtCursors = false;
+  WindowRect placement;
+  int32_t timerInterval = 0;
+  int64_t gameStartAtTimer = 0;
+  std::size_t streamsAtTimer = 0;
+
+ private:
+  const Game& game_;
+};
+
+class StartTest : public ::testing::Test {
+ protected:
+  StartTest() : game(64, 48, folder.Path(), folder / "grainbox.ini"), shell(game) {}
+
+  RestoreResult Start() { return StartGame(game, shell, terminal); }
+
+  ScratchFolder folder;
+  Game game;
+  StartShell shell;
+  std::ostringstream terminal;
+};
+
+TEST_F(StartTest, AFirstStartMakesTheFoldersAndStartsTheTimerLast) {
+  const RestoreResult restored = Start();
+  EXPECT_EQ(shell.log, (std::vector<std::string>{"update check updates.grainbox.example:80",
+                                                 "accelerators", "cursors", "menus", "placement",
+                                                 "font", "toolbars", "sync", "timer start"}));
+  for (const char* name : {"files", "images", "games"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(folder / name)) << name;
+  }
+  EXPECT_TRUE(shell.filesFolderAtCursors);
+  // The settings' defaults, read before the window is placed and the timer is started.
+  EXPECT_EQ(shell.placement.left, 400);
+  EXPECT_EQ(shell.placement.top, 400);
+  EXPECT_EQ(shell.placement.width, 680);
+  EXPECT_EQ(shell.placement.height, 600);
+  EXPECT_EQ(shell.timerInterval, 25);
+  // A fresh world, built and timed before the timer starts.
+  EXPECT_EQ(restored.start, SessionStart::Fresh);
+  EXPECT_EQ(shell.streamsAtTimer, game.world.StreamTable.size());
+  EXPECT_GT(game.world.StreamTable.size(), 1u);
+  EXPECT_GT(game.world.BarrierTable.size(), 1u);
+  EXPECT_EQ(shell.gameStartAtTimer, shell.counter);
+  EXPECT_NE(shell.gameStartAtTimer, 0);
+  EXPECT_EQ(game.pen.anchorX, -1);
+  EXPECT_EQ(game.world.SideDirection, 1);
+  EXPECT_TRUE(shell.pictureButtons.empty());
+  EXPECT_EQ(terminal.str(), "");
+  // No step tells the user anything, and a fresh start has nothing to tell afterwards either.
+  ReportDamagedSession(game, shell, restored);
+  EXPECT_TRUE(shell.messages.empty());
+}
+
+TEST_F(StartTest, TheSessionIsRestoredInPlaceOfAFreshWorld) {
+  // A saved world without barriers or streams, of capacity 300: a fresh world would have both.
+  World saved(64, 48, 0);
+  Options savedOptions;
+  savedOptions.PMax = 300;
+  ClearPlayfield(saved, savedOptions);
+  std::filesystem::create_directories(folder / "files");
+  ASSERT_TRUE(SaveGame(SessionPath(folder.Path()), saved));
+
+  EXPECT_EQ(Start().start, SessionStart::Restored);
+  EXPECT_EQ(game.world.StreamTable.size(), 1u);  // slot 0 alone
+  EXPECT_EQ(game.world.BarrierTable.size(), 1u);
+  EXPECT_EQ(game.options.PMax, 300);
+  EXPECT_TRUE(std::filesystem::exists(SessionPath(folder.Path())));
+  EXPECT_EQ(shell.log.back(), "timer start");
+  EXPECT_TRUE(shell.messages.empty());
+}
+
+TEST_F(StartTest, ADamagedSessionIsKeptAsideAndToldOnceTheWindowShows) {
+  struct Case {
+    const char* name;
+    int alreadyKept;  // damaged sessions kept by earlier starts
+    bool keptNow;
+  };
+  for (const Case& c : {Case{"first damaged session", 0, true},
+                        Case{"every name taken", kMaxDamagedSessions, false}}) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    Game damaged(64, 48, scratch.Path(), scratch / "grainbox.ini");
+    FakeShell plain;
+    const std::filesystem::path session = SessionPath(scratch.Path());
+    std::filesystem::create_directories(session.parent_path());
+    WriteText(session, "no game file");
+    for (int i = 0; i < c.alreadyKept; ++i) {
+      WriteText(DamagedSessionPath(scratch.Path(), i), "kept " + std::to_string(i));
+    }
+
+    const RestoreResult restored = StartGame(damaged, plain, terminal);
+    EXPECT_EQ(restored.start, SessionStart::Damaged);
+    EXPECT_FALSE(restored.reason.empty());
+    EXPECT_GT(damaged.world.StreamTable.size(), 1u);  // a fresh world
+    EXPECT_TRUE(plain.messages.empty());
+
+    ReportDamagedSession(damaged, plain, restored);
+    ASSERT_EQ(plain.messages.size(), 1u);
+    const FakeShell::Message& message = plain.messages[0];
+    EXPECT_EQ(message.caption, "Restore Session");
+    EXPECT_EQ(message.buttons, MessageButtons::Ok);
+    EXPECT_EQ(message.icon, MessageIcon::Warning);
+    const std::string opening = "The saved session \"" + session.string() +
+                                "\" could not be loaded (" + restored.reason +
+                                "), so a new game was started.";
+    if (c.keptNow) {
+      const std::filesystem::path bad = DamagedSessionPath(scratch.Path());
+      EXPECT_EQ(message.text, opening + " The file was kept as \"" + bad.string() + "\".");
+      EXPECT_EQ(ReadText(bad), "no game file");
+      EXPECT_FALSE(std::filesystem::exists(session));
+    } else {
+      EXPECT_EQ(message.text, opening + " It could not be set aside (20 damaged sessions are "
+                                        "kept already) and will be replaced when you close: "
+                                        "copy it now to keep it.");
+      EXPECT_EQ(ReadText(session), "no game file");
+      EXPECT_EQ(ReadText(DamagedSessionPath(scratch.Path())), "kept 0");
+    }
+  }
+}
+
+TEST_F(StartTest, TheSettingsFileSetsTheUpdateTheHelpPageAndTheTimer) {
+  WriteText(game.settingsPath,
+            "[All]\nDebug=1\nTimerInterval=40\nLeft=12\n"
+            "[Update]\nUpdateHost=updates.example.org:8080\n"
+            "HelpBaseAddress=https://help.example.org\n");
+  Start();
+  EXPECT_EQ(shell.log.front(), "update check updates.example.org:8080");
+  EXPECT_EQ(game.helpPageAddress, "https://help.example.org/sw/grainbox.htm");
+  EXPECT_EQ(shell.timerInterval, 40);
+  EXPECT_EQ(shell.placement.left, 12);
+  // "Debug" turns tracing on but opens no trace window.
+  EXPECT_EQ(game.traceFlag, 1);
+  EXPECT_FALSE(shell.traceOpen);
+  EXPECT_EQ(terminal.str(), "");
+}
+
+TEST_F(StartTest, ASettingsFileThatIsNotReadIsNamedOnceAndTheDefaultsApply) {
+  std::filesystem::create_directories(game.settingsPath / "inside");
+  Start();
+  const std::string line = terminal.str();
+  const std::string opening = "grainbox: the settings file \"" + game.settingsPath.string() +
+                              "\" is not read (";
+  EXPECT_EQ(line.rfind(opening, 0), 0u) << line;
+  EXPECT_TRUE(line.ends_with("); the defaults are used\n")) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+  EXPECT_EQ(shell.timerInterval, 25);
+  EXPECT_EQ(shell.placement.left, 400);
+}
+
+TEST_F(StartTest, ThePictureButtonsFollowTheListAndEachChoosesItsOwnFile) {
+  std::filesystem::create_directories(folder / "images" / "folder.png");
+  for (const char* name : {"c.png", "a.svg", "b.txt"}) WriteText(folder / "images" / name, "");
+  Start();
+  ASSERT_EQ(game.imagePaths.size(), 3u);
+  ASSERT_EQ(shell.pictureButtons.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const PictureButton& button = shell.pictureButtons[i];
+    const std::filesystem::path path = game.imagePaths[i];
+    EXPECT_EQ(path.parent_path(), folder / "images");
+    EXPECT_EQ(button.path, path);
+    EXPECT_EQ(button.name, path.filename().string());
+    DispatchCommand(game, shell, button.id);
+    EXPECT_EQ(game.options.ImageName, path.string());
+    EXPECT_EQ(game.options.CSelection, button.id);
+  }
+}
+
+}  // namespace
+}  // namespace grainbox
