@@ -5,11 +5,14 @@
 
 namespace grainbox {
 
-std::filesystem::path ImagesFolder(const std::filesystem::path& base) { return base / "images"; }
+std::filesystem::path ImagesFolder(const std::filesystem::path& base) {
+  return base / "images";
+}
 
 std::vector<std::string> ListPictureFiles(const std::filesystem::path& base) {
   std::vector<std::string> paths;
-  for (const std::filesystem::path& file : ListFolderFiles(ImagesFolder(base), kMaxPictureButtons)) {
+  for (const std::filesystem::path& file :
+       ListFolderFiles(ImagesFolder(base), kMaxPictureButtons)) {
     paths.push_back(file.string());
   }
   return paths;

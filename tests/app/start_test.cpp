@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,9 +157,10 @@ TEST_F(StartTest, ADamagedSessionIsKeptAsideAndToldOnceTheWindowShows) {
       EXPECT_EQ(ReadText(bad), "no game file");
       EXPECT_FALSE(std::filesystem::exists(session));
     } else {
-      EXPECT_EQ(message.text, opening + " It could not be set aside (20 damaged sessions are "
-                                        "kept already) and will be replaced when you close: "
-                                        "copy it now to keep it.");
+      EXPECT_EQ(message.text, opening +
+                                  " It could not be set aside (20 damaged sessions are "
+                                  "kept already) and will be replaced when you close: "
+                                  "copy it now to keep it.");
       EXPECT_EQ(ReadText(session), "no game file");
       EXPECT_EQ(ReadText(DamagedSessionPath(scratch.Path())), "kept 0");
     }
@@ -185,8 +187,8 @@ TEST_F(StartTest, ASettingsFileThatIsNotReadIsNamedOnceAndTheDefaultsApply) {
   std::filesystem::create_directories(game.settingsPath / "inside");
   Start();
   const std::string line = terminal.str();
-  const std::string opening = "grainbox: the settings file \"" + game.settingsPath.string() +
-                              "\" is not read (";
+  const std::string opening =
+      "grainbox: the settings file \"" + game.settingsPath.string() + "\" is not read (";
   EXPECT_EQ(line.rfind(opening, 0), 0u) << line;
   EXPECT_TRUE(line.ends_with("); the defaults are used\n")) << line;
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
