@@ -23,7 +23,7 @@ struct ProgramFolders {
 
 // What the file system says about the executable's folder.
 struct ExecutableFolderFacts {
-  bool writable = true;        // the running user may create files in it
+  bool writable = true;         // the running user may create files in it
   bool beneathInstall = false;  // the install's shared folder (see InstalledSharedFolder) is there
 };
 

@@ -57,34 +57,68 @@ INSTANTIATE_TEST_SUITE_P(
     , ChooseProgramFoldersTest,
     ::testing::Values(
         // A build folder keeps everything beside the program, whatever XDG says.
-        FoldersCase{"WritableBuildFolderKeepsAllBeside", {true, false}, kHomeAndXdg,
-                    "/opt/gb/bin/grainbox.ini", "/opt/gb/bin", "/opt/gb/bin", false, false},
-        FoldersCase{"ReadOnlyFolderUsesHomeDefaults", {false, false}, {{"HOME", "/home/u"}},
-                    "/home/u/.config/grainbox/grainbox.ini", "/home/u/.local/share/grainbox",
-                    "/opt/gb/share/grainbox", true, false},
-        FoldersCase{"ReadOnlyFolderUsesXdgFolders", {false, false}, kHomeAndXdg,
-                    "/cfg/grainbox/grainbox.ini", "/dat/grainbox", "/opt/gb/share/grainbox", true,
+        FoldersCase{"WritableBuildFolderKeepsAllBeside",
+                    {true, false},
+                    kHomeAndXdg,
+                    "/opt/gb/bin/grainbox.ini",
+                    "/opt/gb/bin",
+                    "/opt/gb/bin",
+                    false,
+                    false},
+        FoldersCase{"ReadOnlyFolderUsesHomeDefaults",
+                    {false, false},
+                    {{"HOME", "/home/u"}},
+                    "/home/u/.config/grainbox/grainbox.ini",
+                    "/home/u/.local/share/grainbox",
+                    "/opt/gb/share/grainbox",
+                    true,
+                    false},
+        FoldersCase{"ReadOnlyFolderUsesXdgFolders",
+                    {false, false},
+                    kHomeAndXdg,
+                    "/cfg/grainbox/grainbox.ini",
+                    "/dat/grainbox",
+                    "/opt/gb/share/grainbox",
+                    true,
                     false},
         // Root may write to /usr/bin; the install's shared folder still marks an installed copy.
-        FoldersCase{"WritableFolderBeneathAnInstall", {true, true}, kHomeAndXdg,
-                    "/cfg/grainbox/grainbox.ini", "/dat/grainbox", "/opt/gb/share/grainbox", true,
+        FoldersCase{"WritableFolderBeneathAnInstall",
+                    {true, true},
+                    kHomeAndXdg,
+                    "/cfg/grainbox/grainbox.ini",
+                    "/dat/grainbox",
+                    "/opt/gb/share/grainbox",
+                    true,
                     false},
-        FoldersCase{"RelativeAndEmptyXdgValuesAreIgnored", {false, true},
+        FoldersCase{"RelativeAndEmptyXdgValuesAreIgnored",
+                    {false, true},
                     {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "cfg"}, {"XDG_DATA_HOME", ""}},
-                    "/home/u/.config/grainbox/grainbox.ini", "/home/u/.local/share/grainbox",
-                    "/opt/gb/share/grainbox", true, false},
-        FoldersCase{"WithoutAnyHomeTheFilesStayBeside", {false, true},
+                    "/home/u/.config/grainbox/grainbox.ini",
+                    "/home/u/.local/share/grainbox",
+                    "/opt/gb/share/grainbox",
+                    true,
+                    false},
+        FoldersCase{"WithoutAnyHomeTheFilesStayBeside",
+                    {false, true},
                     {{"HOME", "relative"}, {"XDG_CONFIG_HOME", ""}},
-                    "/opt/gb/bin/grainbox.ini", "/opt/gb/bin", "/opt/gb/share/grainbox", false,
+                    "/opt/gb/bin/grainbox.ini",
+                    "/opt/gb/bin",
+                    "/opt/gb/share/grainbox",
+                    false,
                     true},
-        FoldersCase{"AnXdgDataFolderWithoutHome", {false, true}, {{"XDG_DATA_HOME", "/dat"}},
-                    "/opt/gb/bin/grainbox.ini", "/dat/grainbox", "/opt/gb/share/grainbox", true,
+        FoldersCase{"AnXdgDataFolderWithoutHome",
+                    {false, true},
+                    {{"XDG_DATA_HOME", "/dat"}},
+                    "/opt/gb/bin/grainbox.ini",
+                    "/dat/grainbox",
+                    "/opt/gb/share/grainbox",
+                    true,
                     true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ProgramFoldersTest, TheSettingsFileIsNamedAfterTheProgram) {
-  const ProgramFolders folders = ChooseProgramFolders(
-      "/usr/bin/sand", "/usr/share/grainbox", {false, true}, LookupIn({{"HOME", "/h"}}));
+  const ProgramFolders folders = ChooseProgramFolders("/usr/bin/sand", "/usr/share/grainbox",
+                                                      {false, true}, LookupIn({{"HOME", "/h"}}));
   EXPECT_EQ(folders.settingsFile, "/h/.config/grainbox/sand.ini");
 }
 
@@ -108,8 +142,7 @@ class PrepareProgramFoldersTest : public ::testing::Test {
     std::filesystem::create_directories(root / "share/images/sub");
     WriteText(root / "share/images/tree.bmp", "tree");
     WriteText(root / "share/images/house.png", "house");
-    std::filesystem::create_symlink(root / "share/images/tree.bmp",
-                                    root / "share/images/link.bmp");
+    std::filesystem::create_symlink(root / "share/images/tree.bmp", root / "share/images/link.bmp");
     folders.settingsFile = root / "home/.config/grainbox/grainbox.ini";
     folders.data = root / "home/.local/share/grainbox";
     folders.shipped = root / "share";

@@ -1,0 +1,130 @@
+// The program's entry: the main window over a world the size of the whole virtual screen.
+#include <QApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <unistd.h>
+
+#include "app/game.h"
+#include "app/version.h"
+#include "storage/program_folders.h"
+#include "ui/main_window.h"
+#include "update/qt/replace_and_restart.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const char byte = 1;
+  // Only async-signal-safe work here: the event loop picks the byte up.
+  [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP close the main window the normal way, so the session and the
+// settings are saved as on any other close; a failed save is told on the terminal.
+void CloseOnTerminationSignals(grainbox::MainWindow& window) {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char buffer[16];
+    while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    window.CloseUnattended();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+constexpr char kUsage[] = R"(Usage: grainbox [--help | --version]
+A falling-sand sandbox: pour grains of nine materials from spouts and shape their flow.
+
+  --help      print this text and exit
+  --version   print the program's name and version and exit
+
+Any other argument is ignored and the game starts.
+
+A copy in a folder it may write to keeps its settings (grainbox.ini), games, session and
+pictures beside itself. An installed copy keeps its settings in $XDG_CONFIG_HOME/grainbox
+(~/.config/grainbox) and the rest in $XDG_DATA_HOME/grainbox (~/.local/share/grainbox).
+)";
+
+// What the arguments ask for: the first --help or --version prints its text instead of starting.
+enum class Request { StartGame, PrintHelp, PrintVersion };
+
+Request ReadArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return Request::PrintHelp;
+    if (std::strcmp(argv[i], "--version") == 0) return Request::PrintVersion;
+  }
+  return Request::StartGame;
+}
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// Where this copy keeps its files; an installed copy's folders are made, and seeded with the
+// shipped pictures, before anything reads them. What fails is told on the terminal.
+grainbox::ProgramFolders SetUpProgramFolders(const std::filesystem::path& executable) {
+  const std::filesystem::path shared =
+      grainbox::InstalledSharedFolder(executable, GRAINBOX_SHARED_FROM_BIN);
+  grainbox::ProgramFolders folders = grainbox::ChooseProgramFolders(
+      executable, shared, grainbox::ProbeExecutableFolder(executable, shared), EnvironmentValue);
+  if (!folders.problem.empty()) std::cerr << "grainbox: " << folders.problem << "\n";
+  for (const std::string& problem : grainbox::PrepareProgramFolders(folders)) {
+    std::cerr << "grainbox: " << problem << "\n";
+  }
+  return folders;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Answered before any window system is needed.
+  if (const Request request = ReadArguments(argc, argv); request != Request::StartGame) {
+    if (request == Request::PrintHelp) {
+      std::cout << kUsage;
+    } else {
+      std::cout << grainbox::kTitleText << "\n";
+    }
+    return std::cout.flush() ? 0 : 1;
+  }
+  // One cell is one device pixel: the layout is in pixels, so no scaling of the window.
+  if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Grainbox");
+  QApplication::setWindowIcon(QIcon(":/icons/aaa.svg"));
+
+  const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
+  const grainbox::ProgramFolders folders = SetUpProgramFolders(executable);
+  const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+  grainbox::Game game(std::max(1, desktop.width()), std::max(1, desktop.height()), folders.data,
+                      folders.settingsFile);
+  game.helpFolder = folders.shipped;
+  game.executable = executable;
+  grainbox::MainWindow window(game);
+  CloseOnTerminationSignals(window);
+  // At logout the desktop ends the program: save as a close would, before it does.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                   [&window](QSessionManager&) { window.CloseUnattended(); });
+  window.Start();
+  const int status = QApplication::exec();
+  window.Stop();
+  // An accepted update replaces this executable now that the session and settings are saved.
+  if (window.UpdateRestartRequested()) grainbox::ReplaceAndRestart(executable);
+  return status;
+}
