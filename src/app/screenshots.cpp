@@ -57,8 +57,7 @@ ScreenshotResult WriteScreenshot(const std::filesystem::path& folder, const std:
   }
   for (int sequence = 1; sequence <= kMaxSequence; ++sequence) {
     const std::filesystem::path path = folder / ScreenshotFileName(local, sequence);
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return {{}, path.string() + ": " + std::strerror(errno)};

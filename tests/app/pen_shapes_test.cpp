@@ -116,6 +116,7 @@ TEST_P(PenShapes, LandOnTheCellsOfTheLeftButtonPenAlongTheirStrokes) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, PenShapes,
     ::testing::Values(
@@ -141,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"EraseClippedAtEveryEdge", ModeErase, EraseAll, 20, {-5, 185}, {305, 385},
                   PenShape::Rectangle}),
     [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
 
 TEST(PenShape, RectangleIsAnOutlineWithItsCornersOnThePressAndRelease) {
   RecordingShell shell;

@@ -46,7 +46,8 @@ TEST(ScreenshotWrite, MakesTheFolderAndNeverReplacesAFileOrFollowsALink) {
   ASSERT_TRUE(a.Ok()) << a.failure;
   EXPECT_EQ(a.path, folder / "grainbox-2026-12-21-21-05-33.png");
   // A link where the second name would go is passed over, and what it points to stays.
-  std::filesystem::create_symlink(scratch / "elsewhere", folder / "grainbox-2026-12-21-21-05-33-2.png");
+  std::filesystem::create_symlink(scratch / "elsewhere",
+                                  folder / "grainbox-2026-12-21-21-05-33-2.png");
   const ScreenshotResult b = WriteScreenshot(folder, t, second);
   ASSERT_TRUE(b.Ok()) << b.failure;
   EXPECT_EQ(b.path, folder / "grainbox-2026-12-21-21-05-33-3.png");
