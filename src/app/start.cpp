@@ -44,7 +44,7 @@ RestoreResult StartGame(Game& game, Shell& shell, std::ostream& terminal) {
   options.TimerInterval = 100;
   // The update server and the help page come from a section that the program never writes.
   const UpdateConfig updateConfig = ReadUpdateConfig(settings.file);
-  game.helpPageAddress = HelpPageAddress(updateConfig, game.base);
+  game.helpPageAddress = HelpPageAddress(updateConfig, game.helpFolder);
   shell.PrepareUpdateCheck(updateConfig);
   shell.BuildAccelerators();
   Trace(game, shell, "CreateSubfolders");
