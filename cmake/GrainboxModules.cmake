@@ -11,12 +11,13 @@ set(GRAINBOX_MAY_INCLUDE_storage storage world)
 set(GRAINBOX_MAY_INCLUDE_display display world storage/options.h)
 set(GRAINBOX_MAY_INCLUDE_update update display/version.h storage/options.h storage/ini_file.h
     storage/write_result.h storage/number_text.h world/rounding.h)
-set(GRAINBOX_MAY_INCLUDE_shell shell update display storage world)
+set(GRAINBOX_MAY_INCLUDE_app app display/version.h)
+set(GRAINBOX_MAY_INCLUDE_shell shell app update display storage world)
 # The shell's thread hand-off sees its own two headers and nothing else of the project.
 set(GRAINBOX_MAY_INCLUDE_handoff shell/batch_runner.h shell/frame_exchange.h)
 set(GRAINBOX_MAY_INCLUDE_tools world storage display)
-set(GRAINBOX_MAY_INCLUDE_tests world storage display update shell)
-set(GRAINBOX_MAY_INCLUDE_bench world storage display shell)
+set(GRAINBOX_MAY_INCLUDE_tests world storage display update app shell)
+set(GRAINBOX_MAY_INCLUDE_bench world storage display app shell)
 
 # The links are made afresh at every configure, so a rule taken out leaves no link behind.
 file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/module-headers)

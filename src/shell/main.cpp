@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/crash_report.h"
+#include "shell/command_table.h"
 #include "shell/game.h"
 #include "shell/main_window.h"
 #include "storage/settings.h"
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
                       grainbox::SettingsPath(executable));
 
   game.executable = executable;
+  // From here a fatal signal leaves a report beside the session and never saves; declared before
+  // the window so that it is still there while the window goes.
+  const grainbox::CrashReporter crashReporter(grainbox::CrashReportPath(game.base),
+                                              game.recentCommands, &grainbox::CommandName);
   grainbox::MainWindow window(game);
   CloseOnTerminationSignals(window);
   // At logout the desktop ends the program: save as a close would, before it does.

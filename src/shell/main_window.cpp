@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/crash_report.h"
 #include "display/caption.h"
 #include "display/printing.h"
 #include "display/selection_view.h"
@@ -176,6 +177,8 @@ void MainWindow::Start() {
     }
   }
   RemoveStaleSaves(game_);
+  // Taken now, before this run could crash and leave a report of its own.
+  std::optional<CrashNotice> crashNotice = TakeCrashNotice(game_.base);
   Trace(game_, *this, "LoadCursors");
   cursors_ = LoadCursors();
   sounds_ = std::make_unique<SoundPlayer>(QStringLiteral(":/sounds"), this);
@@ -211,8 +214,16 @@ void MainWindow::Start() {
   // the frame's, so the client size is corrected once the frame is known.
   placementTries_ = 0;
   QTimer::singleShot(0, this, [this] { CorrectPlacementForFrame(); });
-  if (restored.start == SessionStart::Damaged) {
-    QTimer::singleShot(0, this, [this, restored] { ReportDamagedSession(restored); });
+  // One after the other: a box's own event loop would otherwise open the second over it.
+  const bool damaged = restored.start == SessionStart::Damaged;
+  if (crashNotice || damaged) {
+    QTimer::singleShot(0, this, [this, crashNotice, damaged, restored] {
+      if (crashNotice) {
+        ShowCenteredMessage(crashNotice->text, crashNotice->caption, MessageButtons::Ok,
+                            MessageIcon::Warning);
+      }
+      if (damaged) ReportDamagedSession(restored);
+    });
   }
 }
 
