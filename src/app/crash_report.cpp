@@ -43,7 +43,7 @@ struct HandlerState {
 };
 
 HandlerState gState;
-std::atomic<bool> gActive{false};        // a CrashReporter exists
+std::atomic<bool> gActive{false};                // a CrashReporter exists
 std::atomic_flag gReporting = ATOMIC_FLAG_INIT;  // a handler is writing the report
 
 // ---- async-signal-safe output: write(2) and hand-made numbers only
@@ -115,23 +115,35 @@ class ReportWriter {
 
 std::string_view SignalName(int signal) {
   switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGABRT: return "SIGABRT";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    default: return "signal";
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGABRT:
+      return "SIGABRT";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGILL:
+      return "SIGILL";
+    default:
+      return "signal";
   }
 }
 
 std::string_view SignalMeaning(int signal) {
   switch (signal) {
-    case SIGSEGV: return "invalid memory access";
-    case SIGABRT: return "aborted";
-    case SIGBUS: return "bus error";
-    case SIGFPE: return "arithmetic error";
-    case SIGILL: return "illegal instruction";
-    default: return "fatal signal";
+    case SIGSEGV:
+      return "invalid memory access";
+    case SIGABRT:
+      return "aborted";
+    case SIGBUS:
+      return "bus error";
+    case SIGFPE:
+      return "arithmetic error";
+    case SIGILL:
+      return "illegal instruction";
+    default:
+      return "fatal signal";
   }
 }
 
@@ -143,7 +155,8 @@ void WriteUtcTime(ReportWriter& out, int64_t seconds) {
   const int64_t shifted = days + 719'468;  // days since 0000-03-01
   const int64_t era = (shifted >= 0 ? shifted : shifted - 146'096) / 146'097;
   const int64_t dayOfEra = shifted - era * 146'097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+  const int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
   const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
   const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
   const int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
@@ -164,7 +177,9 @@ void WriteReport(int fd, int signal, const siginfo_t* info) {
   out.Signed(signal) << ")\n";
   if (info != nullptr) {
     // A code of 0 or below: sent by kill, tgkill, raise or abort, not raised by the processor.
-    if (info->si_code <= 0) {
+    if (info->si_code <= 0 && info->si_pid == getpid()) {
+      out << "Sent by: the program itself (abort or raise)\n";
+    } else if (info->si_code <= 0) {
       out << "Sent by: process ";
       out.Signed(info->si_pid) << "\n";
     } else {
@@ -244,7 +259,9 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
 
 }  // namespace
 
-std::span<const int> FatalSignals() { return kFatalSignals; }
+std::span<const int> FatalSignals() {
+  return kFatalSignals;
+}
 
 std::filesystem::path CrashReportPath(const std::filesystem::path& base) {
   return base / "files" / "crash-report.txt";

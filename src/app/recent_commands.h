@@ -27,11 +27,13 @@ class RecentCommands {
 
   // The command recorded as number `index` (counted from 0), which must be one of the last
   // kCapacity.
-  int32_t At(uint32_t index) const { return ids_[index % kCapacity].load(std::memory_order_relaxed); }
+  int32_t At(uint32_t index) const {
+    return ids_[index % kCapacity].load(std::memory_order_relaxed);
+  }
 
  private:
   static_assert(std::atomic<int32_t>::is_always_lock_free &&
-                std::atomic<uint32_t>::is_always_lock_free,
+                    std::atomic<uint32_t>::is_always_lock_free,
                 "the crash handler reads the ring without a lock");
   std::array<std::atomic<int32_t>, kCapacity> ids_{};
   std::atomic<uint32_t> recorded_{0};

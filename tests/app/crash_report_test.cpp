@@ -24,9 +24,12 @@ using testing::WriteText;
 
 std::string_view TestCommandName(int32_t id) {
   switch (id) {
-    case 7: return "Seven";
-    case 20: return "Twenty";
-    default: return {};
+    case 7:
+      return "Seven";
+    case 20:
+      return "Twenty";
+    default:
+      return {};
   }
 }
 
@@ -106,7 +109,8 @@ TEST_P(CrashBySignal, WritesTheReportAndDiesByTheSignal) {
   ScratchFolder folder;
   const std::filesystem::path report = folder / "crash-report.txt";
   WriteText(report, "an older report, to be replaced\n");
-  const ChildEnd end = RunReportingChild(report, 20, [signal] { raise(signal); }, folder);
+  const ChildEnd end = RunReportingChild(
+      report, 20, [signal] { raise(signal); }, folder);
 
   ASSERT_TRUE(WIFSIGNALED(end.status)) << "status " << end.status;
   EXPECT_EQ(WTERMSIG(end.status), signal);
@@ -114,8 +118,9 @@ TEST_P(CrashBySignal, WritesTheReportAndDiesByTheSignal) {
   EXPECT_EQ(text.rfind(std::string(kTitleText) + " ended abnormally.\n", 0), 0u) << text;
   EXPECT_NE(text.find("\nSignal: " + std::string(GetParam().name) + " ("), std::string::npos)
       << text;
-  EXPECT_NE(text.find("\nSent by: process " + std::to_string(end.pid) + "\n"), std::string::npos)
+  EXPECT_NE(text.find("\nSent by: the program itself (abort or raise)\n"), std::string::npos)
       << text;
+  EXPECT_NE(text.find("\nProcess: " + std::to_string(end.pid) + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nTime: 20"), std::string::npos) << text;
   std::string expected;
   for (int id = 5; id <= 20; ++id) {
@@ -136,10 +141,36 @@ INSTANTIATE_TEST_SUITE_P(FatalSignals, CrashBySignal,
                                            SignalCase{"SIGILL", SIGILL}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST(CrashReport, AnotherProcessIsNamedAsTheSender) {
+  ScratchFolder folder;
+  const std::filesystem::path report = folder / "crash-report.txt";
+  const ChildEnd end = RunReportingChild(
+      report, 0,
+      [] {
+        // A process of its own sends the signal, as `kill -SEGV` from a shell would.
+        const pid_t target = getpid();
+        if (fork() == 0) {
+          kill(target, SIGSEGV);
+          _exit(0);
+        }
+        for (;;) pause();
+      },
+      folder);
+
+  ASSERT_TRUE(WIFSIGNALED(end.status));
+  EXPECT_EQ(WTERMSIG(end.status), SIGSEGV);
+  const std::string text = ReadText(report);
+  EXPECT_NE(text.find("\nSent by: process "), std::string::npos) << text;
+  EXPECT_EQ(text.find("\nSent by: process " + std::to_string(end.pid) + "\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("the program itself"), std::string::npos) << text;
+}
+
 TEST(CrashReport, AFaultNamesItsAddressAndTheFunction) {
   ScratchFolder folder;
   const std::filesystem::path report = folder / "crash-report.txt";
-  const ChildEnd end = RunReportingChild(report, 0, [] { WriteThroughNull(); }, folder);
+  const ChildEnd end = RunReportingChild(
+      report, 0, [] { WriteThroughNull(); }, folder);
 
   ASSERT_TRUE(WIFSIGNALED(end.status));
   EXPECT_EQ(WTERMSIG(end.status), SIGSEGV);
@@ -175,7 +206,8 @@ TEST(CrashReport, ALinkAtTheReportsNameIsReplacedNotFollowed) {
   WriteText(victim, "left alone\n");
   const std::filesystem::path report = folder / "crash-report.txt";
   std::filesystem::create_symlink(victim, report);
-  const ChildEnd end = RunReportingChild(report, 0, [] { raise(SIGABRT); }, folder);
+  const ChildEnd end = RunReportingChild(
+      report, 0, [] { raise(SIGABRT); }, folder);
 
   ASSERT_TRUE(WIFSIGNALED(end.status));
   EXPECT_EQ(ReadText(victim), "left alone\n");
@@ -186,12 +218,14 @@ TEST(CrashReport, ALinkAtTheReportsNameIsReplacedNotFollowed) {
 TEST(CrashReport, AnUnwritableReportGoesToStandardError) {
   ScratchFolder folder;
   const std::filesystem::path report = folder / "no-such-folder" / "crash-report.txt";
-  const ChildEnd end = RunReportingChild(report, 2, [] { raise(SIGFPE); }, folder);
+  const ChildEnd end = RunReportingChild(
+      report, 2, [] { raise(SIGFPE); }, folder);
 
   ASSERT_TRUE(WIFSIGNALED(end.status));
   EXPECT_EQ(WTERMSIG(end.status), SIGFPE);
   EXPECT_EQ(end.err.rfind("grainbox: ended by SIGFPE; the crash report could not be written to a "
-                          "file, so it follows\n" + std::string(kTitleText) + " ended abnormally.\n",
+                          "file, so it follows\n" +
+                              std::string(kTitleText) + " ended abnormally.\n",
                           0),
             0u)
       << end.err;
