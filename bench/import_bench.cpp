@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/image_import.h"
+#include "ui/picture_decoder.h"
 
 namespace grainbox {
 namespace {

@@ -19,7 +19,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "storage/image_import.h"
+#include "ui/picture_decoder.h"
 #endif
 
 namespace grainbox {

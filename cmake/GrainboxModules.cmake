@@ -3,28 +3,31 @@
 # src/ that M may use. Any other project header is "No such file" there. No target exports src/
 # as a whole, so a dependency cannot widen what its users see.
 #
-# Each entry is a path below src/: a module folder, or one header of it. Every module that may
-# include world also gets storage/options.h, because the world's headers take Options.
+# Each entry is a path below src/: a module folder, or one header of it. Whether a module may use
+# Qt follows from the folder: src/world, src/storage, src/app and the update's core never link Qt,
+# so no Qt header is on their include path; src/ui and src/update/qt do.
 # ARCHITECTURE.md explains the rules; change them here and there together.
-set(GRAINBOX_MAY_INCLUDE_world world storage/options.h)
+set(GRAINBOX_UPDATE_CORE_HEADERS update/executable_swap.h update/signature.h
+    update/update_config.h update/update_protocol.h)
+set(GRAINBOX_MAY_INCLUDE_world world)
 set(GRAINBOX_MAY_INCLUDE_storage storage world)
-set(GRAINBOX_MAY_INCLUDE_display display world storage/options.h)
-set(GRAINBOX_MAY_INCLUDE_update update display/version.h storage/options.h storage/ini_file.h
+set(GRAINBOX_MAY_INCLUDE_update ${GRAINBOX_UPDATE_CORE_HEADERS} storage/ini_file.h
     storage/write_result.h storage/number_text.h world/rounding.h)
-set(GRAINBOX_MAY_INCLUDE_app app display/version.h)
-set(GRAINBOX_MAY_INCLUDE_shell shell app update display storage world)
-# The shell's thread hand-off sees its own two headers and nothing else of the project.
-set(GRAINBOX_MAY_INCLUDE_handoff shell/batch_runner.h shell/frame_exchange.h)
-set(GRAINBOX_MAY_INCLUDE_tools world storage display)
-set(GRAINBOX_MAY_INCLUDE_tests world storage display update app shell)
-set(GRAINBOX_MAY_INCLUDE_bench world storage display app shell)
+set(GRAINBOX_MAY_INCLUDE_update_qt update storage/ini_file.h storage/write_result.h
+    storage/number_text.h world/rounding.h)
+set(GRAINBOX_MAY_INCLUDE_app app ${GRAINBOX_UPDATE_CORE_HEADERS} storage world)
+# The thread hand-off sees its own two headers and nothing else of the project.
+set(GRAINBOX_MAY_INCLUDE_handoff app/handoff)
+set(GRAINBOX_MAY_INCLUDE_ui ui update app storage world)
+set(GRAINBOX_MAY_INCLUDE_tools world storage app)
+set(GRAINBOX_MAY_INCLUDE_tests world storage app update ui)
+set(GRAINBOX_MAY_INCLUDE_bench world storage app ui)
 
 # The links are made afresh at every configure, so a rule taken out leaves no link behind.
 file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/module-headers)
 
 # grainbox_module_headers(TARGET MODULE): TARGET belongs to MODULE and sees only what MODULE may
 # include (tests and bench also see the tests/ folder: the oracle and the shared test helpers).
-# src/shell and src/update call this for their targets like every other module.
 function(grainbox_module_headers target module)
   if(NOT DEFINED GRAINBOX_MAY_INCLUDE_${module})
     message(FATAL_ERROR "grainbox_module_headers: no include rule for module '${module}'")

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "display/caption.h"
-#include "shell/main_window.h"
-#include "shell/playfield_view.h"
-#include "shell/simulation_thread.h"
+#include "app/caption.h"
+#include "ui/main_window.h"
+#include "ui/playfield_view.h"
+#include "ui/simulation_thread.h"
 #include "storage/game_file.h"
-#include "storage/options.h"
+#include "world/options.h"
 #include "storage/session.h"
 #include "support/scratch_folder.h"
 #include "world/emission.h"

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <memory>
 
-#include "display/version.h"
+#include "app/version.h"
 
 namespace grainbox {
 namespace {

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "storage/file_io.h"
-#include "storage/options.h"
+#include "world/options.h"
 #include "world/records.h"
 #include "world/world.h"
 

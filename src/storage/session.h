@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "storage/game_file.h"
-#include "storage/options.h"
+#include "world/options.h"
 #include "world/world.h"
 
 namespace grainbox {

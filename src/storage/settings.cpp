@@ -8,6 +8,7 @@
 
 #include "storage/file_io.h"
 #include "storage/number_text.h"
+#include "storage/option_keys.h"
 #include "world/particle_table.h"
 
 namespace grainbox {
@@ -72,6 +73,7 @@ void LoadSettings(const std::filesystem::path& settingsPath, Options& options, i
 }
 
 void ReadSettings(const IniFile& file, Options& options, int32_t gridWidth, int32_t gridHeight) {
+  const Options defaults;
   for (const std::string_view section : Sections()) {
     std::vector<const OptionKey*> keys;
     std::vector<std::string_view> names;
@@ -85,11 +87,11 @@ void ReadSettings(const IniFile& file, Options& options, int32_t gridWidth, int3
       const OptionKey& key = *keys[i];
       const std::optional<std::string>& value = values[i];
       if (key.type == OptionType::Text) {
-        std::string text = value ? *value : std::string(key.defaultText);
+        std::string text = value ? *value : defaults.*key.text;
         if (key.name == "CutName" && text == "All") text = kPaddedAll;
         options.*key.text = std::move(text);
       } else {
-        NumberOption(options, key) = value ? ReadNumber(*value) : key.defaultNumber;
+        NumberOption(options, key) = value ? ReadNumber(*value) : NumberOption(defaults, key);
       }
     }
   }

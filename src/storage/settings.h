@@ -7,7 +7,7 @@
 #include <string>
 
 #include "storage/ini_file.h"
-#include "storage/options.h"
+#include "world/options.h"
 
 namespace grainbox {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "storage/options.h"
+#include "world/options.h"
 #include "world/host.h"
 #include "world/world.h"
 

@@ -1,7 +1,7 @@
 // The motion step: every live grain moves by at most one cell.
 #pragma once
 
-#include "storage/options.h"
+#include "world/options.h"
 #include "world/random.h"
 #include "world/world.h"
 

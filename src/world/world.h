@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/options.h"
+#include "world/options.h"
 #include "world/huge_pages.h"
 #include "world/particle_table.h"
 #include "world/pixel_buffer.h"

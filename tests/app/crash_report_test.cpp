@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "display/version.h"
+#include "app/version.h"
 #include "support/scratch_folder.h"
 
 namespace grainbox {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "storage/option_keys.h"
 #include "storage/ini_file.h"
 #include "storage/number_text.h"
 #include "storage/settings.h"

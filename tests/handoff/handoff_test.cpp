@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "shell/batch_runner.h"
-#include "shell/frame_exchange.h"
+#include "app/handoff/batch_runner.h"
+#include "app/handoff/frame_exchange.h"
 
 namespace grainbox {
 namespace {

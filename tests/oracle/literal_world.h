@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "storage/options.h"
+#include "world/options.h"
 #include "world/random.h"
 #include "world/records.h"
 #include "world/world.h"

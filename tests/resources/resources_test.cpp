@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "display/version.h"
-#include "shell/commands.h"
+#include "app/version.h"
+#include "app/commands.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // grains, imported cells, and values in the reserved words and slot 0 that the game never writes.
 #pragma once
 
-#include "storage/options.h"
+#include "world/options.h"
 #include "world/emission.h"
 #include "world/game_cycle.h"
 #include "world/motion.h"

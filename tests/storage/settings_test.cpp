@@ -1,4 +1,5 @@
 // The settings file: key order, the window placement rule, hand edits and range checks.
+#include "storage/option_keys.h"
 #include "storage/settings.h"
 
 #include <gtest/gtest.h>

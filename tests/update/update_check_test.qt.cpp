@@ -1,6 +1,6 @@
 // The whole check against servers on 127.0.0.1, with a fake main window that answers the
 // questions as told and records every message.
-#include "update/update_check.h"
+#include "update/qt/update_check.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "storage/options.h"
+#include "world/options.h"
 #include "world/emission.h"
 #include "world/world.h"
 

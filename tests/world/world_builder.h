@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/options.h"
+#include "world/options.h"
 #include "world/world.h"
 
 namespace grainbox::testing {

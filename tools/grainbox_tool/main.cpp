@@ -11,7 +11,7 @@
 
 #include "render.h"
 #include "storage/game_file.h"
-#include "storage/options.h"
+#include "world/options.h"
 #include "world/game_cycle.h"
 #include "world/null_host.h"
 #include "world/particle_table.h"

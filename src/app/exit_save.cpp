@@ -1,0 +1,62 @@
+// The saves at exit and the texts that tell of their failures.
+#include "app/exit_save.h"
+
+#include "storage/ini_file.h"
+#include "storage/session.h"
+
+namespace grainbox {
+namespace {
+
+std::string Quoted(const std::filesystem::path& file) {
+  return "\"" + file.string() + "\"";
+}
+
+std::string Failed(const SaveFailure& failure) {
+  return Quoted(failure.file) +
+         (failure.deleting ? " could not be deleted: " : " could not be saved: ") + failure.reason;
+}
+
+}  // namespace
+
+std::vector<SaveFailure> SaveSessionAndSettings(Game& game, Shell& shell,
+                                                const WindowPlacement& placement) {
+  std::vector<SaveFailure> failures;
+  Trace(game, shell, "SaveSession");
+  const WriteResult session = SaveSession(game.base, game.world, game.options);
+  if (!session)
+    failures.push_back({SessionPath(game.base), session.failure, game.options.AutoSave == 0});
+  Trace(game, shell, "SaveSettings");
+  const WriteResult settings = SaveSettings(game.settingsPath, game.options, placement);
+  if (!settings) failures.push_back({game.settingsPath, settings.failure, false});
+  return failures;
+}
+
+std::string SaveFailureText(const std::vector<SaveFailure>& failures) {
+  std::string text = "Grainbox could not save before closing.\r\n";
+  for (const SaveFailure& failure : failures) text += "\r\n" + Failed(failure) + "\r\n";
+  text +=
+      "\r\nRetry tries again, for instance once you have made room on the disk. Quit Without "
+      "Saving closes Grainbox and leaves these files as the last save left them.";
+  return text;
+}
+
+std::string SaveFailureLines(const std::vector<SaveFailure>& failures) {
+  std::string lines;
+  for (const SaveFailure& failure : failures) {
+    lines += "grainbox: " + Failed(failure) + " (the file is left as it was)\n";
+  }
+  return lines;
+}
+
+void RemoveStaleSaves(const Game& game) {
+  RemoveStaleSessionFiles(game.base);
+  const std::string settingsName = game.settingsPath.filename().string();
+  const std::filesystem::path settingsFolder = game.settingsPath.parent_path();
+  RemoveStaleTemporaryFiles(settingsFolder.empty() ? "." : settingsFolder,
+                            [&](const std::string& target) { return target == settingsName; });
+  RemoveStaleTemporaryFiles(GamesFolder(game.base), [](const std::string& target) {
+    return SameNameIgnoringCase(std::filesystem::path(target).extension().string(), ".gam");
+  });
+}
+
+}  // namespace grainbox

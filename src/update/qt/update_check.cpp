@@ -1,0 +1,212 @@
+// The update check's steps, each started by the answer to the one before.
+#include "update/qt/update_check.h"
+
+#include <QApplication>
+#include <system_error>
+
+#include "update/signature.h"
+
+namespace grainbox {
+namespace {
+
+constexpr const char* kCaption = "Online Update";
+// A certificate file is a few kilobytes; anything far larger is no certificate.
+constexpr uint64_t kCertificateFileLimit = 1 << 20;
+
+void RemoveFile(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::remove(path, error);
+}
+
+}  // namespace
+
+UpdateCheck::UpdateCheck(UpdateLink& link, UpdateConfig config, std::filesystem::path executable,
+                         QObject* parent)
+    : QObject(parent),
+      link_(link),
+      config_(std::move(config)),
+      executable_(std::move(executable)) {}
+
+UpdateCheck::~UpdateCheck() {
+  DropExchange();
+  if (receiver_) DropDownload();
+}
+
+void UpdateCheck::CheckForUpdate(const QString& versionText) {
+  if (running_) return;
+  running_ = true;
+  versionText_ = versionText.toStdString();
+  files_ = MakeUpdateFiles(config_, executable_);
+  ExchangeAnswer(VersionRequest(files_.versionUrl), &UpdateCheck::OnVersionAnswer);
+}
+
+TcpExchange* UpdateCheck::NewExchange() {
+  DropExchange();
+  std::string host = config_.host;
+  if (host.size() > kTextLimit) host.resize(kTextLimit);
+  exchange_ = new TcpExchange(std::move(host), config_.port, config_.timeoutMs, this);
+  return exchange_;
+}
+
+void UpdateCheck::DropExchange() {
+  if (exchange_ == nullptr) return;
+  exchange_->Abort();
+  exchange_->deleteLater();
+  exchange_ = nullptr;
+}
+
+void UpdateCheck::ExchangeAnswer(std::string request,
+                                 void (UpdateCheck::*then)(TcpExchange::Outcome)) {
+  answer_.clear();
+  TcpExchange* exchange = NewExchange();
+  connect(exchange, &TcpExchange::Finished, this, then);
+  exchange->Start(std::move(request), [this](std::string_view bytes) {
+    answer_.append(bytes.substr(0, kAnswerLimit - answer_.size()));
+    return answer_.size() < kAnswerLimit;
+  });
+}
+
+void UpdateCheck::OnVersionAnswer(TcpExchange::Outcome outcome) {
+  DropExchange();
+  const double version = outcome == TcpExchange::Outcome::NoConnection ? 0 : ServerVersion(answer_);
+  if (version == 0) {
+    Show("Update information not available!", QMessageBox::Warning);
+    End();
+    return;
+  }
+  if (!IsNewerVersion(version, versionText_)) {
+    Show("You have the latest update!", QMessageBox::Information);
+    End();
+    return;
+  }
+  if (!Ask("Update available. Download and install?", QMessageBox::Question)) {
+    End();
+    return;
+  }
+  RemoveFile(files_.download);
+  RemoveFile(files_.partial);
+  ExchangeAnswer(SizeRequest(files_.downloadUrl), &UpdateCheck::OnSizeAnswer);
+}
+
+void UpdateCheck::OnSizeAnswer(TcpExchange::Outcome outcome) {
+  DropExchange();
+  const int64_t announced =
+      outcome == TcpExchange::Outcome::NoConnection ? 0 : AnnouncedLength(answer_);
+  if (announced <= 0) {
+    Show("Download file Not found!", QMessageBox::Warning);
+    End();
+    return;
+  }
+  announced_ = static_cast<uint64_t>(announced);
+  // A download above the ceiling could never be accepted: it is refused before it starts.
+  if (announced_ <= kDownloadCeiling) {
+    file_.open(files_.partial, std::ios::binary | std::ios::trunc);
+  }
+  if (!file_.is_open()) {
+    RemoveFile(files_.partial);
+    Show("Download of updated version failed!", QMessageBox::Warning);
+    End();
+    return;
+  }
+  receiver_ = std::make_unique<DownloadReceiver>(announced_);
+  writeFailed_ = false;
+
+  progress_ = new ProgressWindow(link_.MainWindow());
+  progress_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(progress_, &ProgressWindow::Cancelled, this, &UpdateCheck::OnCancelled);
+  progress_->show();
+  progress_->activateWindow();
+  progress_->repaint();
+
+  TcpExchange* exchange = NewExchange();
+  connect(exchange, &TcpExchange::Finished, this, &UpdateCheck::OnDownloadEnded);
+  exchange->Start(DownloadRequest(files_.downloadUrl), [this](std::string_view bytes) {
+    const std::string_view body = receiver_->Take(bytes);
+    file_.write(body.data(), static_cast<std::streamsize>(body.size()));
+    if (!file_) {
+      writeFailed_ = true;
+      return false;
+    }
+    if (progress_)
+      progress_->SetPosition(ProgressPosition(receiver_->ResponseLength(), announced_));
+    return !receiver_->Finished();
+  });
+}
+
+void UpdateCheck::OnCancelled() {
+  DropExchange();
+  DropDownload();
+  End();
+}
+
+void UpdateCheck::DropDownload() {
+  if (progress_) progress_->Dismiss();
+  progress_ = nullptr;
+  file_.close();
+  RemoveFile(files_.partial);
+  receiver_.reset();
+}
+
+void UpdateCheck::OnDownloadEnded(TcpExchange::Outcome outcome) {
+  DropExchange();
+  if (progress_) progress_->Dismiss();
+  progress_ = nullptr;
+  file_.close();
+  const bool failed = writeFailed_ || file_.fail();
+  const bool empty = receiver_->ResponseLength() == 0;
+  receiver_.reset();
+  if (outcome == TcpExchange::Outcome::NoConnection) {
+    RemoveFile(files_.partial);
+    QApplication::beep();
+    End();
+    return;
+  }
+  // A short or endless answer leaves a file that its signature does not match.
+  const bool verified =
+      !failed && !empty &&
+      VerifySignedFile(files_.partial, TrustedCertificate(), config_.publisher, kDownloadCeiling);
+  std::error_code error;
+  if (verified) std::filesystem::rename(files_.partial, files_.download, error);
+  if (!verified || error) {
+    RemoveFile(files_.partial);
+    Show("Download of updated version failed!", QMessageBox::Warning);
+    End();
+    return;
+  }
+  if (!Ask("Download complete. Install and restart?", QMessageBox::Warning)) {
+    End();
+    return;
+  }
+  restartRequested_ = true;
+  End();
+  link_.CloseMainWindow();
+}
+
+std::string UpdateCheck::TrustedCertificate() const {
+  if (config_.certificateFile.empty()) return std::string(BuiltInPublisherCertificate());
+  std::error_code error;
+  const std::filesystem::path path(config_.certificateFile);
+  const uint64_t size = std::filesystem::file_size(path, error);
+  if (error || size > kCertificateFileLimit) return {};
+  std::string pem(static_cast<std::size_t>(size), '\0');
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(pem.data(), static_cast<std::streamsize>(pem.size()))) return {};
+  return pem;
+}
+
+void UpdateCheck::Show(const char* text, QMessageBox::Icon icon) {
+  link_.ShowCenteredMessage(QString::fromUtf8(text), QString::fromUtf8(kCaption), QMessageBox::Ok,
+                            icon);
+}
+
+bool UpdateCheck::Ask(const char* text, QMessageBox::Icon icon) {
+  return link_.AskTaskModal(QString::fromUtf8(text), QString::fromUtf8(kCaption),
+                            QMessageBox::Ok | QMessageBox::Cancel, icon) == QMessageBox::Ok;
+}
+
+void UpdateCheck::End() {
+  running_ = false;
+  emit CheckEnded();
+}
+
+}  // namespace grainbox

@@ -1,0 +1,81 @@
+// "Online Update": asks the update server for a newer version, downloads it with a progress
+// window, accepts it only with a valid signature of the configured publisher, and on the user's
+// word closes the main window so that the program restarts into it.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "update/qt/progress_window.h"
+#include "update/qt/tcp_exchange.h"
+#include "update/update_config.h"
+#include "update/qt/update_link.h"
+#include "update/update_protocol.h"
+
+namespace grainbox {
+
+class UpdateCheck : public QObject {
+  Q_OBJECT
+
+ public:
+  // `executable` is the running program's file: its name is asked for on the server, and the
+  // download lands beside it.
+  UpdateCheck(UpdateLink& link, UpdateConfig config, std::filesystem::path executable,
+              QObject* parent = nullptr);
+  ~UpdateCheck() override;
+
+  // Runs the check on Qt's event loop and returns at once; the messages, the questions and the
+  // progress window follow as the server answers. Does nothing while a check runs.
+  void CheckForUpdate(const QString& versionText);
+  bool Running() const { return running_; }
+  // The user accepted a verified download: ReplaceAndRestart is due after the event loop.
+  bool RestartRequested() const { return restartRequested_; }
+  // The progress window while the download runs, else null.
+  ProgressWindow* Progress() const { return progress_; }
+
+ signals:
+  // A check has ended, whatever its outcome.
+  void CheckEnded();
+
+ private:
+  void OnVersionAnswer(TcpExchange::Outcome outcome);
+  void OnSizeAnswer(TcpExchange::Outcome outcome);
+  void OnDownloadEnded(TcpExchange::Outcome outcome);
+  void OnCancelled();
+  // Starts an exchange whose answer is collected into answer_ up to kAnswerLimit bytes.
+  void ExchangeAnswer(std::string request, void (UpdateCheck::*then)(TcpExchange::Outcome));
+  TcpExchange* NewExchange();
+  void DropExchange();
+  // Closes the progress window and the partial file; deletes the partial file.
+  void DropDownload();
+  void Show(const char* text, QMessageBox::Icon icon);
+  // A task-modal question with OK and Cancel: whether the user chose OK.
+  bool Ask(const char* text, QMessageBox::Icon icon);
+  std::string TrustedCertificate() const;
+  void End();
+
+  UpdateLink& link_;
+  UpdateConfig config_;
+  std::filesystem::path executable_;
+  UpdateFiles files_;
+  std::string versionText_;
+  bool running_ = false;
+  bool restartRequested_ = false;
+
+  TcpExchange* exchange_ = nullptr;
+  std::string answer_;
+  // The download in progress.
+  QPointer<ProgressWindow> progress_;
+  std::ofstream file_;
+  std::unique_ptr<DownloadReceiver> receiver_;
+  uint64_t announced_ = 0;
+  bool writeFailed_ = false;
+};
+
+}  // namespace grainbox

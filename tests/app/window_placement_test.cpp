@@ -1,0 +1,117 @@
+// The main window's placement from hand-edited settings: stored figures kept where they are
+// sensible, and every figure at the 32-bit limits brought within the screen's sizes and the window
+// system's coordinates without overflow (the sanitizer build checks the arithmetic).
+#include "app/window_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "world/world.h"
+
+namespace grainbox {
+namespace {
+
+struct PlacementCase {
+  const char* name;
+  int32_t left, top, width, height;  // as stored: the outer rectangle
+  int32_t frameWidth, frameHeight;   // what the frame adds
+  int32_t screenWidth, screenHeight;
+  FramedPlacement expected;
+};
+
+class MainWindowPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(MainWindowPlacement, KeepsTheWindowOnTheDesktop) {
+  const PlacementCase& c = GetParam();
+  const FramedPlacement placed = PlaceMainWindow(c.left, c.top, c.width, c.height, c.frameWidth,
+                                                 c.frameHeight, c.screenWidth, c.screenHeight);
+  EXPECT_EQ(placed.left, c.expected.left);
+  EXPECT_EQ(placed.top, c.expected.top);
+  EXPECT_EQ(placed.clientWidth, c.expected.clientWidth);
+  EXPECT_EQ(placed.clientHeight, c.expected.clientHeight);
+}
+
+constexpr int32_t kMin = INT32_MIN;
+constexpr int32_t kMax = INT32_MAX;
+// The tallest client on a 1920 x 1080 screen: the playfield and the toolbars above it.
+constexpr int32_t kTallest = 1080 + PlayfieldTop;
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, MainWindowPlacement,
+    ::testing::Values(
+        PlacementCase{"Defaults", 400, 400, 680, 600, 10, 30, 1920, 1080, {400, 400, 670, 570}},
+        PlacementCase{"NotYetFramed", 400, 400, 680, 600, 0, 0, 1920, 1080, {400, 400, 680, 600}},
+        PlacementCase{
+            "OffTheScreenIsKept", -3000, 5000, 680, 600, 0, 0, 1920, 1080, {-3000, 5000, 680, 600}},
+        PlacementCase{"ZeroAndNegativeSizes", 0, 0, 0, -20, 10, 30, 1920, 1080, {0, 0, 1, 1}},
+        PlacementCase{"AsLargeAsTheScreenAllows",
+                      0,
+                      0,
+                      1920 + 10,
+                      kTallest + 30,
+                      10,
+                      30,
+                      1920,
+                      1080,
+                      {0, 0, 1920, kTallest}},
+        PlacementCase{"LargestSizes", 0, 0, kMax, kMax, 10, 30, 1920, 1080, {0, 0, 1920, kTallest}},
+        PlacementCase{"SmallestSizes", 0, 0, kMin, kMin, 10, 30, 1920, 1080, {0, 0, 1, 1}},
+        PlacementCase{"LargestPosition",
+                      kMax,
+                      kMax,
+                      680,
+                      600,
+                      10,
+                      30,
+                      1920,
+                      1080,
+                      {32767 - 680, 32767 - 600, 670, 570}},
+        PlacementCase{"SmallestPosition",
+                      kMin,
+                      kMin,
+                      680,
+                      600,
+                      10,
+                      30,
+                      1920,
+                      1080,
+                      {-32768, -32768, 670, 570}},
+        PlacementCase{"EverythingAtTheTop",
+                      kMax,
+                      kMax,
+                      kMax,
+                      kMax,
+                      kMax,
+                      kMax,
+                      1920,
+                      1080,
+                      {32767 - 1920 - 1024, 32767 - kTallest - 1024, 1920, kTallest}},
+        PlacementCase{"EverythingAtTheBottom",
+                      kMin,
+                      kMin,
+                      kMin,
+                      kMin,
+                      kMin,
+                      kMin,
+                      1920,
+                      1080,
+                      {-32768, -32768, 1, 1}},
+        PlacementCase{
+            "SizeBelowANegativeFrame", 0, 0, kMin, kMin, kMax, kMax, 1920, 1080, {0, 0, 1, 1}},
+        PlacementCase{"NoScreen", 5, 5, 680, 600, 0, 0, 0, kMin, {5, 5, 1, 1}},
+        PlacementCase{"WiderThanTheCoordinates",
+                      100,
+                      0,
+                      kMax,
+                      600,
+                      0,
+                      0,
+                      70000,
+                      1080,
+                      {-32768, 0, 70000, 600}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace grainbox

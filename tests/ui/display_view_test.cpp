@@ -1,0 +1,217 @@
+// The selection frame as an overlay, the copied picture and the clipboard, the zoom snapshot and
+// its window, and printing to a PDF file, on the offscreen platform.
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include "ui/printing.h"
+#include "ui/selection_view.h"
+#include "ui/window_capture.h"
+#include "ui/zoom_view.h"
+#include "world/options.h"
+#include "world/world.h"
+
+namespace grainbox {
+namespace {
+
+constexpr QRgb kGround = 0xFF405060;
+
+QImage Presented(int w = 300, int h = 200) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(kGround);
+  return image;
+}
+
+// pdfinfo's "Pages:" and page size lines.
+QString PdfInfo(const QString& path) {
+  QProcess pdfinfo;
+  pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+  if (!pdfinfo.waitForFinished(20000)) return {};
+  return QString::fromUtf8(pdfinfo.readAllStandardOutput());
+}
+
+}  // namespace
+
+class DisplayViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The frame's pixels are the NOT-XOR of its red pen with the ground: cyan over the default
+  // black, and a colour unlike the ground over any other.
+  void frameIsDrawnOnTheOutlineOnlyAndNeverIntoThePicture_data() {
+    QTest::addColumn<QRgb>("ground");
+    QTest::addColumn<QRgb>("frame");
+    QTest::newRow("black") << qRgb(0, 0, 0) << qRgb(0, 255, 255);
+    QTest::newRow("white") << qRgb(255, 255, 255) << qRgb(255, 0, 0);
+    QTest::newRow("blue") << qRgb(0, 0, 255) << qRgb(0, 255, 0);
+    QTest::newRow("grey-blue") << kGround << qRgb(0x40, 0xAF, 0x9F);
+  }
+
+  void frameIsDrawnOnTheOutlineOnlyAndNeverIntoThePicture() {
+    QFETCH(QRgb, ground);
+    QFETCH(QRgb, frame);
+    QImage presented(300, 200, QImage::Format_RGB32);
+    presented.fill(ground);
+    QImage screen = presented;
+    {
+      QPainter painter(&screen);
+      DrawSelectionFrame(painter, QPoint(60, 230), QPoint(20, 190));  // cells 20 ... 60, 10 ... 50
+    }
+    QCOMPARE(presented.pixel(20, 10), ground);
+    QImage again = presented;
+    {
+      QPainter painter(&again);
+      DrawSelectionFrame(painter, SelectionFrameRect(QPoint(20, 190), QPoint(60, 230)));
+    }
+    QCOMPARE(again, screen);
+    int drawn = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+      for (int x = 0; x < screen.width(); ++x) {
+        if (screen.pixel(x, y) == ground) continue;
+        QCOMPARE(screen.pixel(x, y), frame);
+        const bool onOutline = (x == 20 || x == 60) ? (y >= 10 && y <= 50)
+                                                    : ((y == 10 || y == 50) && x >= 20 && x <= 60);
+        QVERIFY2(onOutline, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        ++drawn;
+      }
+    }
+    // Dashed: some of the outline's 160 pixels, not all.
+    QVERIFY(drawn > 40 && drawn < 160);
+    QVERIFY(SelectionFrameRect(QPoint(60, 230), QPoint(20, 190))
+                .adjusted(-1, -1, 1, 1)
+                .contains(QRect(20, 10, 41, 41)));
+  }
+
+  void copiedPictureHoldsBothCornersAndIsClippedToThePicture() {
+    QImage presented = Presented();
+    presented.setPixel(11, 10, qRgb(1, 2, 3));
+    const QImage two = SelectionPicture(presented, SelectionArea(10, 190, 11, 190));
+    QCOMPARE(two.size(), QSize(2, 1));
+    QCOMPARE(two.format(), QImage::Format_RGB32);
+    QCOMPARE(two.pixel(1, 0), qRgb(1, 2, 3));
+    // Corners far past the picture's right and bottom edges.
+    const QImage clipped = SelectionPicture(presented, SelectionArea(65530, 65530, 5, 200));
+    QCOMPARE(clipped.size(), QSize(295, 180));
+    QVERIFY(SelectionPicture(presented, SelectionArea(10, 10, 20, 100)).isNull());
+  }
+
+  void copyOffersAThirtyTwoBitImageAsPngAndBmp() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    CopySelection(*clipboard, Presented(), SelectionArea(10, 190, 49, 209));
+    const QMimeData* data = clipboard->mimeData();
+    QVERIFY(data != nullptr);
+    QVERIFY(data->hasFormat(QStringLiteral("image/png")));
+    QVERIFY(data->hasFormat(QStringLiteral("image/bmp")));
+    QCOMPARE(QImage::fromData(data->data(QStringLiteral("image/png")), "PNG").size(),
+             QSize(40, 20));
+    QCOMPARE(QImage::fromData(data->data(QStringLiteral("image/bmp")), "BMP").size(),
+             QSize(40, 20));
+    QCOMPARE(clipboard->image().size(), QSize(40, 20));
+    // An area wholly outside the playfield leaves the clipboard empty.
+    CopySelection(*clipboard, Presented(), SelectionArea(10, 10, 20, 20));
+    QVERIFY(clipboard->image().isNull());
+  }
+
+  void zoomStretchesTheSquareAroundThePointAndBlackensWhatIsOutside() {
+    QImage presented = Presented();
+    presented.setPixel(100, 70, qRgb(250, 250, 0));  // the centre: client (100, 250)
+    const QImage zoom = ZoomSnapshot(presented, QPoint(100, 250));
+    QCOMPARE(zoom.size(), QSize(400, 400));
+    QCOMPARE(zoom.pixel(200, 200), qRgb(250, 250, 0));
+    QCOMPARE(zoom.pixel(190, 200), kGround);
+    QCOMPARE(zoom.pixel(0, 0), kGround);
+    // Near the top-left corner the part beyond the edge is black, the rest is the picture.
+    const QImage corner = ZoomSnapshot(presented, QPoint(10, PlayfieldTop + 10));
+    QCOMPARE(corner.pixel(0, 0), qRgb(0, 0, 0));
+    QCOMPARE(corner.pixel(399, 399), kGround);
+  }
+
+  void zoomWindowsOpenBesideTheMainWindowAndDoNotFollowTheGame() {
+    QWidget main;
+    main.setGeometry(120, 80, 680, 600);
+    main.show();
+    QImage presented = Presented();
+    QWidget* first = OpenZoomView(&main, presented, QPoint(100, 250));
+    presented.fill(Qt::white);
+    QWidget* second = OpenZoomView(&main, presented, QPoint(100, 250));
+    QVERIFY(first != second);
+    for (QWidget* zoom : {first, second}) {
+      QCOMPARE(zoom->windowTitle(), QStringLiteral("Zoom"));
+      QCOMPARE(zoom->size(), QSize(400, 400));
+      QCOMPARE(zoom->frameGeometry().topLeft(), main.frameGeometry().topLeft() + QPoint(100, 100));
+      QVERIFY(zoom->isWindow());
+      QVERIFY(!zoom->isModal());
+    }
+    QCOMPARE(first->grab().toImage().pixel(200, 200), kGround);
+    QCOMPARE(second->grab().toImage().pixel(200, 200), qRgb(255, 255, 255));
+  }
+
+  void printsTheWindowPictureOnOneLandscapePage() {
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("print.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setDocName(QStringLiteral("Print Job"));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Grainbox v5.2"));
+    window.resize(680, 600);
+    window.show();
+    const QImage picture = GrabWindowPicture(&window);
+    // The frame as the screen shows it, or the client area under a caption band.
+    QVERIFY(picture.width() >= 680);
+    QVERIFY(picture.height() > 600);
+    QVERIFY(PrintPicture(printer, picture));
+    const QString info = PdfInfo(pdf);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
+    QVERIFY(size.hasMatch());
+    QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
+  }
+
+  void captureCopiesTheActiveWindowsPictureAndNothingWithoutOne() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("kept"));
+    CaptureWindowToClipboard(*clipboard, nullptr);
+    QCOMPARE(clipboard->text(), QStringLiteral("kept"));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Grainbox v5.2"));
+    window.resize(320, 240);
+    window.show();
+    CaptureWindowToClipboard(*clipboard, &window);
+    QCOMPARE(clipboard->image().size(), GrabWindowPicture(&window).size());
+    QVERIFY(clipboard->mimeData()->hasFormat(QStringLiteral("image/png")));
+  }
+
+  void aCancelledPrintDialogPrintsNothingAndPutsPlayGameBack() {
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    for (int32_t playing : {1, 0}) {
+      Options options;
+      options.PlayGame = playing;
+      int32_t duringDialog = -1;
+      QTimer::singleShot(200, [&] {
+        duringDialog = options.PlayGame;
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+      });
+      PrintGame(&window, options);
+      QCOMPARE(duringDialog, 0);
+      QCOMPARE(options.PlayGame, playing);
+    }
+  }
+};
+
+}  // namespace grainbox
+
+QTEST_MAIN(grainbox::DisplayViewTest)
+#include "display_view_test.moc"

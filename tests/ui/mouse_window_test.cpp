@@ -1,0 +1,256 @@
+// The mouse modes on the real main window with synthetic mouse events, on the offscreen platform:
+// the pen's guard rows and column 0, Ctrl+E during an erase, the pen width kept by a spout
+// button, the ignored first move after a menu, the Select drag with its timer and menu, the
+// double-click spout and picture, the mode cursor over the playfield only, and presses that a
+// toolbar leaves unhandled.
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+#include <memory>
+
+#include "app/command_ids.h"
+#include "ui/main_window.h"
+#include "ui/playfield_view.h"
+#include "ui/simulation_thread.h"
+#include "support/scratch_folder.h"
+#include "world/streams.h"
+
+using namespace grainbox;
+
+namespace {
+
+// A started window over a 1000 x 700 playfield with nothing on it, the game paused.
+struct Program {
+  Program() {
+    testing::WriteText(folder / "grainbox.ini", "[All]\nStartEmpty= 1\nPlayGame= 0\n");
+    game = std::make_unique<Game>(1000, 700, folder.Path(), folder / "grainbox.ini");
+    window = std::make_unique<MainWindow>(*game);
+    window->Start();
+    settled = QTest::qWaitFor([this] { return window->PlacementSettled(); }, 2000);
+  }
+  ~Program() { window->Stop(); }
+
+  void Send(QEvent::Type type, QPoint client, Qt::MouseButtons buttons,
+            Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(client), QPointF(window->mapToGlobal(client)), button, buttons,
+                      keys);
+    QApplication::sendEvent(window.get(), &event);
+  }
+  // Button down at the first point, a move to every point, button up at the last.
+  void Drag(std::initializer_list<QPoint> points, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    Send(QEvent::MouseButtonPress, *points.begin(), Qt::LeftButton, keys);
+    for (const QPoint& p : points) Send(QEvent::MouseMove, p, Qt::LeftButton, keys);
+    Send(QEvent::MouseButtonRelease, *(points.end() - 1), Qt::NoButton, keys);
+  }
+  void DoubleClick(QPoint client) {
+    Send(QEvent::MouseButtonPress, client, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, client, Qt::NoButton);
+    Send(QEvent::MouseButtonDblClick, client, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, client, Qt::NoButton);
+  }
+  // The world is the simulation thread's while a batch runs: the test holds it to look or write.
+  WorldHold Hold() const { return WorldHold(window->Simulation().Runner()); }
+  int Barriers() const {
+    const WorldHold hold = Hold();
+    int n = 0;
+    for (int32_t state : game->world.CellGrid) n += state == CellBarrier ? 1 : 0;
+    return n;
+  }
+
+  testing::ScratchFolder folder;
+  std::unique_ptr<Game> game;
+  std::unique_ptr<MainWindow> window;
+  bool settled = false;
+};
+
+// Closes the next popup menu once it shows, choosing `choice` (or nothing).
+void ChooseInNextMenu(int32_t choice, bool* timerWasStopped = nullptr,
+                      MainWindow* window = nullptr) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [=] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    poll->stop();
+    poll->deleteLater();
+    if (timerWasStopped != nullptr) *timerWasStopped = !window->GameTimer().isActive();
+    for (QAction* action : menu->actions()) {
+      if (choice != 0 && action->data().toInt() == choice) {
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+        return;
+      }
+    }
+    menu->close();
+  });
+  poll->start(10);
+}
+
+}  // namespace
+
+class MouseWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void PenGuard_data() {
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<bool>("draws");
+    QTest::newRow("row 186") << QPoint(100, 186) << false;
+    QTest::newRow("row 187") << QPoint(100, 187) << true;
+    QTest::newRow("column 0") << QPoint(0, 300) << false;
+    QTest::newRow("column 1") << QPoint(1, 300) << true;
+  }
+  void PenGuard() {
+    QFETCH(QPoint, point);
+    QFETCH(bool, draws);
+    Program program;
+    QCOMPARE(program.game->options.PenWidth, 10);
+    program.Drag({point, point});
+    QCOMPARE(program.Barriers() > 0, draws);
+  }
+
+  void CtrlEDuringAnEraseKeepsThePenWidthUntilTheNextEraseButton() {
+    Program program;
+    program.window->RunCommand(CmdCutAll);
+    QCOMPARE(program.game->options.PenWidth, 50);
+    program.window->RunCommand(CmdToggleEraseWidth);
+    QCOMPARE(program.game->options.EraseWidth, 10);
+    QCOMPARE(program.game->options.PenWidth, 50);
+    {
+      const WorldHold hold = program.Hold();
+      for (int32_t x = 1; x < 400; ++x) program.game->world.SetCell(x, 200, CellBarrier);
+    }
+    program.Drag({{200, 380}, {200, 380}});
+    QCOMPARE(program.Barriers(), 399 - 51);
+    program.window->RunCommand(CmdCutBarriers);
+    QCOMPARE(program.game->options.PenWidth, 10);
+  }
+
+  void SpoutButtonsKeepThePenWidthOfThePreviousMode() {
+    Program program;
+    program.window->RunCommand(CmdCutAll);
+    program.window->RunCommand(CmdSpoutSand + 3);
+    QCOMPARE(program.game->options.PenWidth, 50);
+    program.window->RunCommand(CmdDrawBarrier);
+    program.window->RunCommand(CmdSpoutSand);
+    QCOMPARE(program.game->options.PenWidth, 10);
+  }
+
+  void TheFirstMoveAfterTheContextMenuIsIgnored() {
+    Program program;
+    ChooseInNextMenu(0);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(300, 300),
+                           program.window->mapToGlobal(QPoint(300, 300)));
+    QApplication::sendEvent(program.window.get(), &menu);
+    program.Send(QEvent::MouseButtonPress, {100, 300}, Qt::LeftButton);
+    program.Send(QEvent::MouseMove, {100, 300}, Qt::LeftButton);
+    QCOMPARE(program.Barriers(), 0);
+    program.Send(QEvent::MouseMove, {100, 300}, Qt::LeftButton);
+    program.Send(QEvent::MouseButtonRelease, {100, 300}, Qt::NoButton);
+    QVERIFY(program.Barriers() > 0);
+  }
+
+  void SelectDragStopsTheTimerUntilTheMenuClosesAndRunsTheChoice() {
+    Program program;
+    program.window->RunCommand(CmdSelect);
+    {
+      const WorldHold hold = program.Hold();
+      for (int32_t x = 1; x < 100; ++x) program.game->world.SetCell(x, 50, CellBarrier);
+    }
+    bool stoppedDuringMenu = false;
+    ChooseInNextMenu(CmdSelectionEraseBarriers, &stoppedDuringMenu, program.window.get());
+    program.Drag({{10, 200}, {30, 240}, {40, 250}});
+    QVERIFY(stoppedDuringMenu);
+    QVERIFY(program.window->GameTimer().isActive());
+    QCOMPARE(program.Barriers(), 99 - 31);  // columns 10 ... 40 of row 50
+    QCOMPARE(program.game->pen.eraseKind, int32_t{EraseBarriers});
+    // A click without moving opens no menu and leaves the timer alone.
+    program.Drag({{10, 200}});
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QVERIFY(program.window->GameTimer().isActive());
+  }
+
+  void DoubleClickCreatesASpoutInSpoutMode() {
+    Program program;
+    program.window->RunCommand(CmdSpoutSand + 2);
+    program.DoubleClick({100, 300});
+    QCOMPARE(program.game->world.StreamTable.size(), std::size_t{2});
+    QCOMPARE(program.game->world.StreamTable[1].x1, 100);
+    QCOMPARE(program.game->world.StreamTable[1].y, 120);
+    QCOMPARE(program.game->world.StreamTable[1].kind, 2);
+  }
+
+  void TheModeCursorShowsOverThePlayfieldOnly() {
+    Program program;
+    MainWindow& window = *program.window;
+    program.game->options.CustomCursors = 1;
+    window.RunCommand(CmdDrawBarrier);
+    // The cursor files in the resources decode to pixmap cursors with their hot spots.
+    QCOMPARE(window.Playfield()->cursor().shape(), Qt::BitmapCursor);
+    const QImage draw = window.Playfield()->cursor().pixmap().toImage();
+    // Everything else keeps the default cursor, whatever the playfield shows.
+    for (QWidget* other : std::initializer_list<QWidget*>{
+             &window, window.MainToolbar(), window.ToolsToolbar(), window.PictureScrollBar(),
+             window.ButtonOf(CmdOpen), window.ButtonOf(CmdSpoutVirus)}) {
+      QCOMPARE(other->cursor().shape(), Qt::ArrowCursor);
+    }
+    window.RunCommand(CmdSelect);
+    QCOMPARE(window.Playfield()->cursor().shape(), Qt::BitmapCursor);
+    QVERIFY(window.Playfield()->cursor().pixmap().toImage() != draw);
+    window.RunCommand(CmdCustomCursors);
+    QCOMPARE(program.game->options.CustomCursors, 0);
+    QCOMPARE(window.Playfield()->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  // A left press that a toolbar leaves unhandled comes on to the window; only those on the
+  // playfield (and on the window's own area, PenGuard) are the pen's.
+  void PressesThatAToolbarLeavesAreNotThePens_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("pens");
+    QTest::newRow("right end of the main toolbar") << "end" << false;
+    QTest::newRow("separator of the main toolbar") << "separator" << false;
+    QTest::newRow("margin of the tools toolbar") << "margin" << false;
+    QTest::newRow("playfield") << "playfield" << true;
+  }
+  void PressesThatAToolbarLeavesAreNotThePens() {
+    QFETCH(QString, where);
+    QFETCH(bool, pens);
+    Program program;
+    MainWindow& window = *program.window;
+    QWidget* target = window.Playfield();
+    QPoint at(100, 150);
+    if (where == "end") {
+      target = window.MainToolbar();
+      at = QPoint(target->width() - 3, target->height() / 2);
+    } else if (where == "separator") {
+      const QList<QAction*> actions = window.MainToolbar()->actions();
+      const auto separator = std::find_if(actions.begin(), actions.end(),
+                                          [](QAction* action) { return action->isSeparator(); });
+      QVERIFY(separator != actions.end());
+      target = window.MainToolbar()->widgetForAction(*separator);
+      at = target->rect().center();
+    } else if (where == "margin") {
+      target = window.ToolsToolbar();
+      at = QPoint(0, target->height() / 2);
+    }
+    QVERIFY(qobject_cast<QToolButton*>(target->childAt(at)) == nullptr);
+    // Qt hands each event to the widget under the mouse, which passes on what it leaves.
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+    program.Send(QEvent::MouseMove, {100, 300}, Qt::LeftButton);
+    program.Send(QEvent::MouseMove, {200, 300}, Qt::LeftButton);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(program.Barriers() > 0, pens);
+    window.RunCommand(CmdSpoutSand);
+    QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(program.game->world.StreamTable.size(), std::size_t{pens ? 2u : 1u});
+  }
+};
+
+QTEST_MAIN(MouseWindowTest)
+#include "mouse_window_test.moc"
