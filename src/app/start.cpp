@@ -29,7 +29,8 @@ void CreateSubfolders(const std::filesystem::path& base) {
 
 }  // namespace
 
-RestoreResult StartGame(Game& game, Shell& shell, std::ostream& terminal) {
+StartFindings StartGame(Game& game, Shell& shell, std::ostream& terminal) {
+  StartFindings found;
   Options& options = game.options;
   const SettingsFile settings = ReadSettingsFile(game.settingsPath);
   if (!settings.problem.empty()) {
@@ -50,6 +51,7 @@ RestoreResult StartGame(Game& game, Shell& shell, std::ostream& terminal) {
   Trace(game, shell, "CreateSubfolders");
   CreateSubfolders(game.base);
   RemoveStaleSaves(game);
+  found.crashNotice = TakeCrashNotice(game.base);
   Trace(game, shell, "LoadCursors");
   shell.LoadCursorsAndSounds();
   shell.BuildMenus();
@@ -63,13 +65,18 @@ RestoreResult StartGame(Game& game, Shell& shell, std::ostream& terminal) {
   shell.CreateToolbars(PictureButtons(game.imagePaths));
   shell.SyncCheckMarks();
   Trace(game, shell, "RestoreSession");
-  const RestoreResult restored = RestoreSession(game.base, game.world, options, shell.Extent());
+  found.session = RestoreSession(game.base, game.world, options, shell.Extent());
   game.clock.GameStart = shell.ReadCounter();
   shell.StartGameTimer();
-  return restored;
+  return found;
 }
 
-void ReportDamagedSession(const Game& game, Shell& shell, const RestoreResult& restored) {
+void ReportStartFindings(const Game& game, Shell& shell, const StartFindings& found) {
+  if (found.crashNotice) {
+    shell.ShowCenteredMessage(found.crashNotice->text, found.crashNotice->caption,
+                              MessageButtons::Ok, MessageIcon::Warning);
+  }
+  const RestoreResult& restored = found.session;
   if (restored.start != SessionStart::Damaged) return;
   std::string text = "The saved session \"" + SessionPath(game.base).string() +
                      "\" could not be loaded (" + restored.reason + "), so a new game was started.";

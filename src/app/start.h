@@ -1,8 +1,10 @@
 // The start sequence: from the hidden window just made to the running game timer.
 #pragma once
 
+#include <optional>
 #include <ostream>
 
+#include "app/crash_report.h"
 #include "app/game.h"
 #include "app/shell.h"
 #include "storage/session.h"
@@ -17,6 +19,7 @@ namespace grainbox {
 //     online update from the section "Update" (PrepareUpdateCheck);
 //  4. BuildAccelerators;
 //  5. the folders files, images and games, where missing; the leftovers of killed saves removed;
+//     a crash report of the last run taken (before this run could leave one of its own);
 //  6. LoadCursorsAndSounds, whose cursors may write into files;
 //  7. BuildMenus;
 //  8. the settings read into the options, then ApplyStoredPlacement;
@@ -27,13 +30,18 @@ namespace grainbox {
 // 13. the session restored, or a fresh playfield for the window's client size;
 // 14. GameStart read from the counter;
 // 15. StartGameTimer, last, with the stored "TimerInterval".
-// No step reports a failure to the user: a damaged session is told by ReportDamagedSession once
-// the window shows. Returns how the session was found.
-RestoreResult StartGame(Game& game, Shell& shell, std::ostream& terminal);
+// No step tells the user anything: what the start found is told by ReportStartFindings once the
+// window shows.
+struct StartFindings {
+  RestoreResult session;                   // how the session was found
+  std::optional<CrashNotice> crashNotice;  // the box for the last run's crash report, if any
+};
+StartFindings StartGame(Game& game, Shell& shell, std::ostream& terminal);
 
-// For a session file that did not load: the "Restore Session" box, which names the file, why it
-// did not load and where it was kept, or that it could not be kept and will be replaced at the
-// close. Nothing for a session restored or a start without one.
-void ReportDamagedSession(const Game& game, Shell& shell, const RestoreResult& restored);
+// The boxes for what the start found, one after the other: the crash report's, then, for a
+// session file that did not load, the "Restore Session" box, which names the file, why it did
+// not load and where it was kept, or that it could not be kept and will be replaced at the
+// close. Nothing when there is nothing to tell.
+void ReportStartFindings(const Game& game, Shell& shell, const StartFindings& found);
 
 }  // namespace grainbox

@@ -157,10 +157,10 @@ MainWindow::MainWindow(Game& game)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::Start() {
-  RestoreResult restored;
+  StartFindings found;
   {
     const WorldHold hold(simulation_->Runner());
-    restored = StartGame(game_, *this, std::cerr);
+    found = StartGame(game_, *this, std::cerr);
   }
   started_ = true;
 
@@ -172,10 +172,11 @@ void MainWindow::Start() {
   // the frame's, so the client size is corrected once the frame is known.
   placementTries_ = 0;
   QTimer::singleShot(0, this, [this] { CorrectPlacementForFrame(); });
-  if (restored.start == SessionStart::Damaged) {
-    QTimer::singleShot(0, this, [this, restored] {
+  // One after the other: a box's own event loop would otherwise open the second over it.
+  if (found.crashNotice || found.session.start == SessionStart::Damaged) {
+    QTimer::singleShot(0, this, [this, found] {
       const WorldHold hold(simulation_->Runner());
-      ReportDamagedSession(game_, *this, restored);
+      ReportStartFindings(game_, *this, found);
     });
   }
 }

@@ -11,6 +11,7 @@
 
 #include "app/command_ids.h"
 #include "app/commands.h"
+#include "app/crash_report.h"
 #include "fake_shell.h"
 #include "storage/game_file.h"
 #include "storage/session.h"
@@ -60,7 +61,7 @@ class StartTest : public ::testing::Test {
  protected:
   StartTest() : game(64, 48, folder.Path(), folder / "grainbox.ini"), shell(game) {}
 
-  RestoreResult Start() { return StartGame(game, shell, terminal); }
+  StartFindings Start() { return StartGame(game, shell, terminal); }
 
   ScratchFolder folder;
   Game game;
@@ -69,7 +70,7 @@ class StartTest : public ::testing::Test {
 };
 
 TEST_F(StartTest, AFirstStartMakesTheFoldersAndStartsTheTimerLast) {
-  const RestoreResult restored = Start();
+  const StartFindings found = Start();
   EXPECT_EQ(shell.log, (std::vector<std::string>{"update check updates.grainbox.example:80",
                                                  "accelerators", "cursors", "menus", "placement",
                                                  "font", "toolbars", "sync", "timer start"}));
@@ -84,7 +85,7 @@ TEST_F(StartTest, AFirstStartMakesTheFoldersAndStartsTheTimerLast) {
   EXPECT_EQ(shell.placement.height, 600);
   EXPECT_EQ(shell.timerInterval, 25);
   // A fresh world, built and timed before the timer starts.
-  EXPECT_EQ(restored.start, SessionStart::Fresh);
+  EXPECT_EQ(found.session.start, SessionStart::Fresh);
   EXPECT_EQ(shell.streamsAtTimer, game.world.StreamTable.size());
   EXPECT_GT(game.world.StreamTable.size(), 1u);
   EXPECT_GT(game.world.BarrierTable.size(), 1u);
@@ -95,7 +96,8 @@ TEST_F(StartTest, AFirstStartMakesTheFoldersAndStartsTheTimerLast) {
   EXPECT_TRUE(shell.pictureButtons.empty());
   EXPECT_EQ(terminal.str(), "");
   // No step tells the user anything, and a fresh start has nothing to tell afterwards either.
-  ReportDamagedSession(game, shell, restored);
+  EXPECT_FALSE(found.crashNotice.has_value());
+  ReportStartFindings(game, shell, found);
   EXPECT_TRUE(shell.messages.empty());
 }
 
@@ -108,7 +110,7 @@ TEST_F(StartTest, TheSessionIsRestoredInPlaceOfAFreshWorld) {
   std::filesystem::create_directories(folder / "files");
   ASSERT_TRUE(SaveGame(SessionPath(folder.Path()), saved));
 
-  EXPECT_EQ(Start().start, SessionStart::Restored);
+  EXPECT_EQ(Start().session.start, SessionStart::Restored);
   EXPECT_EQ(game.world.StreamTable.size(), 1u);  // slot 0 alone
   EXPECT_EQ(game.world.BarrierTable.size(), 1u);
   EXPECT_EQ(game.options.PMax, 300);
@@ -136,13 +138,14 @@ TEST_F(StartTest, ADamagedSessionIsKeptAsideAndToldOnceTheWindowShows) {
       WriteText(DamagedSessionPath(scratch.Path(), i), "kept " + std::to_string(i));
     }
 
-    const RestoreResult restored = StartGame(damaged, plain, terminal);
+    const StartFindings found = StartGame(damaged, plain, terminal);
+    const RestoreResult& restored = found.session;
     EXPECT_EQ(restored.start, SessionStart::Damaged);
     EXPECT_FALSE(restored.reason.empty());
     EXPECT_GT(damaged.world.StreamTable.size(), 1u);  // a fresh world
     EXPECT_TRUE(plain.messages.empty());
 
-    ReportDamagedSession(damaged, plain, restored);
+    ReportStartFindings(damaged, plain, found);
     ASSERT_EQ(plain.messages.size(), 1u);
     const FakeShell::Message& message = plain.messages[0];
     EXPECT_EQ(message.caption, "Restore Session");
@@ -165,6 +168,26 @@ TEST_F(StartTest, ADamagedSessionIsKeptAsideAndToldOnceTheWindowShows) {
       EXPECT_EQ(ReadText(DamagedSessionPath(scratch.Path())), "kept 0");
     }
   }
+}
+
+TEST_F(StartTest, TheLastRunsCrashReportIsToldOnceBeforeADamagedSession) {
+  std::filesystem::create_directories(folder / "files");
+  WriteText(CrashReportPath(folder.Path()), "Signal: SIGSEGV (invalid memory access, number 11)\n");
+  WriteText(SessionPath(folder.Path()), "no game file");
+  const StartFindings found = Start();
+  ASSERT_TRUE(found.crashNotice.has_value());
+  EXPECT_FALSE(std::filesystem::exists(CrashReportPath(folder.Path())));
+  EXPECT_TRUE(shell.messages.empty());
+
+  ReportStartFindings(game, shell, found);
+  ASSERT_EQ(shell.messages.size(), 2u);
+  EXPECT_EQ(shell.messages[0].caption, found.crashNotice->caption);
+  EXPECT_EQ(shell.messages[0].text, found.crashNotice->text);
+  EXPECT_NE(shell.messages[0].text.find(SeenCrashReportPath(folder.Path()).string()),
+            std::string::npos);
+  EXPECT_EQ(shell.messages[1].caption, "Restore Session");
+  // Told once: the next start finds no report.
+  EXPECT_FALSE(StartGame(game, shell, terminal).crashNotice.has_value());
 }
 
 TEST_F(StartTest, TheSettingsFileSetsTheUpdateTheHelpPageAndTheTimer) {
