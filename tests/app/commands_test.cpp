@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "app/caption.h"
@@ -11,6 +13,7 @@
 #include "app/command_table.h"
 #include "fake_shell.h"
 #include "storage/game_file.h"
+#include "storage/option_keys.h"
 #include "storage/session.h"
 #include "support/scratch_folder.h"
 #include "world/emission.h"
@@ -132,20 +135,76 @@ TEST_F(CommandsTest, SpeedStepsStopAtOneAndHaveNoCeiling) {
   EXPECT_EQ(game.options.GameSpeed, std::numeric_limits<int32_t>::max());
 }
 
-TEST_F(CommandsTest, EverySettingsMenuToggleFlipsItsOptionAndSyncsTheMarks) {
-  for (const MenuItem& item : SettingsMenuItems()) {
-    int32_t* option = CheckMarkOption(game.options, item.id);
-    if (option == nullptr) continue;
-    *option = 1;
-    shell.log.clear();
-    Run(item.id);
-    EXPECT_EQ(*option, 0) << item.text;
-    Run(item.id);
-    EXPECT_EQ(*option, 1) << item.text;
-    EXPECT_EQ(std::count(shell.log.begin(), shell.log.end(), "sync"), 2) << item.text;
-    const bool beeps = item.id == CmdAllowMixing || item.id == CmdFullCount;
-    EXPECT_EQ(std::count(shell.log.begin(), shell.log.end(), "beep"), beeps ? 2 : 0) << item.text;
+// The Settings menu's check marks: each item's id, the settings key of the option it shows and
+// toggles, and whether the toggle beeps.
+struct CheckMark {
+  int32_t id;
+  std::string_view key;
+  bool beeps;
+};
+constexpr CheckMark kCheckMarks[] = {
+    {536, "ShowStatus", false}, {556, "CustomCursors", false}, {557, "AutoSave", false},
+    {553, "AllowMixing", true}, {570, "FullCount", true},      {559, "AskConfirmation", false},
+    {560, "Landscape", false},  {569, "SpoutCloud", false},    {555, "StartEmpty", false},
+};
+
+// Every number option by its settings key.
+std::map<std::string_view, int32_t> NumberOptions(const Options& options) {
+  std::map<std::string_view, int32_t> values;
+  for (const OptionKey& key : OptionKeys()) {
+    if (key.type == OptionType::Number) values[key.name] = NumberOption(options, key);
   }
+  return values;
+}
+
+const OptionKey& KeyNamed(std::string_view name) {
+  for (const OptionKey& key : OptionKeys()) {
+    if (key.name == name) return key;
+  }
+  ADD_FAILURE() << "no settings key " << name;
+  return OptionKeys().front();
+}
+
+// The keys whose values differ between two readings.
+std::vector<std::string_view> Changed(const std::map<std::string_view, int32_t>& before,
+                                      const std::map<std::string_view, int32_t>& after) {
+  std::vector<std::string_view> keys;
+  for (const auto& [key, value] : after) {
+    if (before.at(key) != value) keys.push_back(key);
+  }
+  return keys;
+}
+
+// The settings key of the number option that `option` points into, or "none".
+std::string_view KeyAt(Options& options, const int32_t* option) {
+  for (const OptionKey& key : OptionKeys()) {
+    if (key.type == OptionType::Number && &NumberOption(options, key) == option) return key.name;
+  }
+  return "none";
+}
+
+TEST_F(CommandsTest, EachCheckMarkTogglesItsOwnOptionAndNoOther) {
+  for (const CheckMark& mark : kCheckMarks) {
+    SCOPED_TRACE(mark.key);
+    EXPECT_EQ(KeyAt(game.options, CheckMarkOption(game.options, mark.id)), mark.key);
+    NumberOption(game.options, KeyNamed(mark.key)) = 1;
+    const std::map<std::string_view, int32_t> before = NumberOptions(game.options);
+    shell.log.clear();
+    Run(mark.id);
+    EXPECT_EQ(NumberOptions(game.options).at(mark.key), 0);
+    EXPECT_EQ(Changed(before, NumberOptions(game.options)),
+              std::vector<std::string_view>{mark.key});
+    Run(mark.id);
+    EXPECT_EQ(NumberOptions(game.options), before);
+    EXPECT_EQ(std::count(shell.log.begin(), shell.log.end(), "sync"), 2);
+    EXPECT_EQ(std::count(shell.log.begin(), shell.log.end(), "beep"), mark.beeps ? 2 : 0);
+  }
+  // The other Settings items carry none.
+  std::vector<int32_t> marked;
+  for (const MenuItem& item : SettingsMenuItems()) {
+    if (CheckMarkOption(game.options, item.id) != nullptr) marked.push_back(item.id);
+  }
+  EXPECT_EQ(marked, (std::vector<int32_t>{536, 556, 557, 553, 570, 559, 560, 569, 555}));
 }
 
 TEST_F(CommandsTest, PlayAndSoundsToggle) {
