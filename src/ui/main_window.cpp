@@ -845,10 +845,8 @@ void MainWindow::StartGameTimer() {
 }
 
 void MainWindow::ShowSelectionFrame(Point corner1, Point corner2) {
-  const QRect frame = QRect(QPoint(corner1.x, corner1.y - PlayfieldTop),
-                            QPoint(corner2.x, corner2.y - PlayfieldTop))
-                          .normalized();
-  playfield_->SetSelectionFrame(frame);
+  playfield_->SetSelectionFrame(
+      SelectionFrameRect(QPoint(corner1.x, corner1.y), QPoint(corner2.x, corner2.y)));
 }
 
 void MainWindow::HideSelectionFrame() { playfield_->SetSelectionFrame(std::nullopt); }
