@@ -11,6 +11,7 @@
 #include "app/caption.h"
 #include "app/command_ids.h"
 #include "app/command_table.h"
+#include "app/version.h"
 #include "app/fake_shell.h"
 #include "storage/game_file.h"
 #include "storage/option_keys.h"
@@ -517,7 +518,8 @@ TEST_F(CommandsTest, DiagnosticTexts) {
   EXPECT_EQ(ParticleSampleText(tiny), thirtyZeros);
 
   const std::string help = LocalHelpText();
-  EXPECT_TRUE(help.starts_with("Grainbox 5.2\r\n\r\nDirect particle flow"));
+  EXPECT_TRUE(help.starts_with("Grainbox " + std::string(kVersionText) +
+                               "\r\n\r\nDirect particle flow"));
   EXPECT_NE(help.find("\r\n     Import images by double-clicking the left mouse\r\n\r\n"),
             std::string::npos);
   EXPECT_TRUE(help.ends_with("\r\n\r\nEnjoy!"));

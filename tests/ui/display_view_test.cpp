@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include "app/version.h"
 #include "ui/playfield_view.h"
 #include "ui/printing.h"
 #include "ui/selection_view.h"
@@ -23,6 +24,12 @@ namespace grainbox {
 namespace {
 
 constexpr QRgb kGround = 0xFF405060;
+
+// The main window's title: the program's name and the version of app/version.h.
+QString Title() {
+  return QStringLiteral("Grainbox v") +
+         QString::fromUtf8(kVersionText.data(), static_cast<qsizetype>(kVersionText.size()));
+}
 
 QImage Presented(int w = 300, int h = 200) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -153,7 +160,7 @@ class DisplayViewTest : public QObject {
     printer.setDocName(QStringLiteral("Print Job"));
     printer.setPageOrientation(QPageLayout::Landscape);
     QWidget window;
-    window.setWindowTitle(QStringLiteral("Grainbox v5.2"));
+    window.setWindowTitle(Title());
     window.resize(680, 600);
     window.show();
     const QImage picture = GrabWindowPicture(&window);
@@ -175,7 +182,7 @@ class DisplayViewTest : public QObject {
     CaptureWindowToClipboard(*clipboard, nullptr);
     QCOMPARE(clipboard->text(), QStringLiteral("kept"));
     QWidget window;
-    window.setWindowTitle(QStringLiteral("Grainbox v5.2"));
+    window.setWindowTitle(Title());
     window.resize(320, 240);
     window.show();
     CaptureWindowToClipboard(*clipboard, &window);
