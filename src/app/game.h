@@ -27,12 +27,14 @@ struct SelectionDrag {
 
 struct Game {
   // A world of gridWidth x gridHeight cells (the virtual screen) whose files live below `base`
-  // (the executable's folder): the settings file `settingsPath`, files/, images/ and games/.
+  // (the executable's folder, or an installed copy's data folder): files/, images/ and games/;
+  // the settings file is `settingsPath`.
   Game(int32_t gridWidth, int32_t gridHeight, std::filesystem::path base,
        std::filesystem::path settingsPath);
 
   std::filesystem::path base;
   std::filesystem::path settingsPath;
+  std::filesystem::path helpFolder;  // holds the help page below sw/: `base`, or an install's share
   std::filesystem::path executable;  // the running program's file, which an update replaces
   Options options;
   World world;

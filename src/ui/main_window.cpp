@@ -163,7 +163,7 @@ void MainWindow::Start() {
   options.TimerInterval = 100;
   // The update server and the help page come from a section that the program never writes.
   const UpdateConfig updateConfig = ReadUpdateConfig(settings.file);
-  game_.helpPageAddress = HelpPageAddress(updateConfig, game_.base);
+  game_.helpPageAddress = HelpPageAddress(updateConfig, game_.helpFolder);
   updateLink_ = std::make_unique<WindowUpdateLink>(*this);
   updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, updateConfig, game_.executable);
   BuildAccelerators();
