@@ -46,7 +46,7 @@ ids_of() {  # ids_of TOOLBAR: the command ids of its buttons on one line, the ov
 }
 middle_of() {  # middle_of ID: the client point in the middle of the button of command ID
   local box x y w h
-  box=$(button_of "$1")
+  box=$(button_of "$1") || exit 1
   read -r x y w h <<<"$box"
   echo $((x + w / 2 - cx)) $((y + h / 2 - cy))
 }
@@ -94,13 +94,14 @@ pass "all 26 buttons show inside the first-start window, the scale button as \" 
 # ---- the mode cursor ("CustomCursors" 1, Draw mode) shows over the playfield only
 arrow=$(cursor_at $((cw - 4)) 20)  # the main toolbar's right end
 select_button=$(middle_of 517)
+settings_button=$(middle_of 506)
 [ "$(cursor_at $select_button)" = "$arrow" ] ||
   fail "the tools toolbar has another cursor than the main one"
 pen=$(cursor_at 300 400)
 [ "$pen" != "$arrow" ] || fail "the playfield shows the toolbars' cursor in Draw mode"
 box=$(button_of 506)  # Settings
 read -r sx sy sw sh <<<"$box"
-for place in "$((cw - 4)) 20 main toolbar's end" "$(middle_of 506) Settings button" \
+for place in "$((cw - 4)) 20 main toolbar's end" "$settings_button Settings button" \
   "$select_button Select button" "$((cw / 2)) 170 picture scroll bar" \
   "$((cw - 4)) 170 scroll bar's end" "300 400 playfield"; do
   read -r px py what <<<"$place"
