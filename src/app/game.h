@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/recent_commands.h"
 #include "app/shell.h"
 #include "world/options.h"
 #include "world/barriers.h"
@@ -48,6 +49,7 @@ struct Game {
   Point menuPoint;              // where the context or selection menu was last opened (screen)
   int32_t skipNextDrag = 0;     // 1: the next captured mouse move is ignored
   SelectionDrag selection;
+  RecentCommands recentCommands;  // the last commands dispatched, for a crash report
 };
 
 // Writes `name` as one line into the trace window while tracing is on.

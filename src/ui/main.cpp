@@ -11,6 +11,8 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "app/command_table.h"
+#include "app/crash_report.h"
 #include "app/game.h"
 #include "app/version.h"
 #include "storage/program_folders.h"
@@ -116,6 +118,10 @@ int main(int argc, char** argv) {
                       folders.settingsFile);
   game.helpFolder = folders.shipped;
   game.executable = executable;
+  // From here a fatal signal leaves a report beside the session and never saves; declared before
+  // the window so that it is still there while the window goes.
+  const grainbox::CrashReporter crashReporter(grainbox::CrashReportPath(game.base),
+                                              game.recentCommands, &grainbox::CommandName);
   grainbox::MainWindow window(game);
   CloseOnTerminationSignals(window);
   // At logout the desktop ends the program: save as a close would, before it does.
