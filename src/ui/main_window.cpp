@@ -534,6 +534,14 @@ void ShowTextAsItStands(QAction& action, QToolBar& toolbar) {
   if (QWidget* button = toolbar.widgetForAction(&action)) button->setAccessibleName(action.text());
 }
 
+// What assistive technology reads out beside a button's name: its tool tip, then the command
+// it sends, "command 507". The end-to-end tests find each button by that id.
+void DescribeCommand(QWidget& button, int32_t id) {
+  const QString command = QStringLiteral("command %1").arg(id);
+  const QString tip = Text(ToolTipText(id));
+  button.setAccessibleDescription(tip.isEmpty() ? command : tip + " (" + command + ")");
+}
+
 }  // namespace
 
 void MainWindow::CreateMainToolbar() {
@@ -554,6 +562,7 @@ void MainWindow::CreateMainToolbar() {
     ShowTextAsItStands(*action, *mainToolbar_);
     auto* widget = qobject_cast<QToolButton*>(mainToolbar_->widgetForAction(action));
     if (widget == nullptr) continue;
+    DescribeCommand(*widget, button.id);
     if (button.style == ButtonStyle::DropDown) {
       QMenu* menu = button.id == CmdOpen       ? gamesMenu_.get()
                     : button.id == CmdPrint    ? printMenu_.get()
@@ -593,6 +602,9 @@ void MainWindow::CreateToolsToolbar() {
     toolsGroup_->addAction(action);
     toolsToolbar_->addAction(action);
     ShowTextAsItStands(*action, *toolsToolbar_);
+    if (QWidget* widget = toolsToolbar_->widgetForAction(action)) {
+      DescribeCommand(*widget, button.id);
+    }
   }
   ApplyToolbarStyle(*toolsToolbar_, *toolbarStyle_);
   FitToolbars();
@@ -639,6 +651,7 @@ void MainWindow::CreatePictureToolbar() {
     button->setGeometry((i - 1) * kImageButtonPitch, 0, kImageButtonPitch, kPictureToolbarHeight);
     button->setToolTip(QString());
     button->setAccessibleName(QFileInfo(path).fileName());
+    DescribeCommand(*button, id);
   }
   pictureToolbar_->setCursor(Qt::ArrowCursor);
   pictureToolbar_->show();
@@ -966,10 +979,8 @@ void MainWindow::StartGameTimer() {
 }
 
 void MainWindow::ShowSelectionFrame(Point corner1, Point corner2) {
-  const QRect frame = QRect(QPoint(corner1.x, corner1.y - PlayfieldTop),
-                            QPoint(corner2.x, corner2.y - PlayfieldTop))
-                          .normalized();
-  playfield_->SetSelectionFrame(frame);
+  playfield_->SetSelectionFrame(
+      SelectionFrameRect(QPoint(corner1.x, corner1.y), QPoint(corner2.x, corner2.y)));
 }
 
 void MainWindow::HideSelectionFrame() { playfield_->SetSelectionFrame(std::nullopt); }
