@@ -499,6 +499,14 @@ void ShowTextAsItStands(QAction& action, QToolBar& toolbar) {
   if (QWidget* button = toolbar.widgetForAction(&action)) button->setAccessibleName(action.text());
 }
 
+// What assistive technology reads out beside a button's name: its tool tip, then the command
+// it sends, "command 507". The end-to-end tests find each button by that id.
+void DescribeCommand(QWidget& button, int32_t id) {
+  const QString command = QStringLiteral("command %1").arg(id);
+  const QString tip = Text(ToolTipText(id));
+  button.setAccessibleDescription(tip.isEmpty() ? command : tip + " (" + command + ")");
+}
+
 }  // namespace
 
 void MainWindow::CreateMainToolbar() {
@@ -519,6 +527,7 @@ void MainWindow::CreateMainToolbar() {
     ShowTextAsItStands(*action, *mainToolbar_);
     auto* widget = qobject_cast<QToolButton*>(mainToolbar_->widgetForAction(action));
     if (widget == nullptr) continue;
+    DescribeCommand(*widget, button.id);
     if (button.style == ButtonStyle::DropDown) {
       QMenu* menu = button.id == CmdOpen       ? gamesMenu_.get()
                     : button.id == CmdPrint    ? printMenu_.get()
@@ -558,6 +567,9 @@ void MainWindow::CreateToolsToolbar() {
     toolsGroup_->addAction(action);
     toolsToolbar_->addAction(action);
     ShowTextAsItStands(*action, *toolsToolbar_);
+    if (QWidget* widget = toolsToolbar_->widgetForAction(action)) {
+      DescribeCommand(*widget, button.id);
+    }
   }
   ApplyToolbarStyle(*toolsToolbar_, *toolbarStyle_);
   FitToolbars();
@@ -592,6 +604,7 @@ void MainWindow::CreatePictureToolbar(std::span<const PictureButton> pictures) {
     button->setGeometry((i - 1) * kImageButtonPitch, 0, kImageButtonPitch, kPictureToolbarHeight);
     button->setToolTip(QString());
     button->setAccessibleName(QString::fromStdString(picture.name));
+    DescribeCommand(*button, id);
   }
   pictureToolbar_->setCursor(Qt::ArrowCursor);
   pictureToolbar_->show();
@@ -717,10 +730,11 @@ void MainWindow::ShowShapePreview(QPoint client, Qt::KeyboardModifiers modifiers
     for (const Point& p : outline) polygon << QPoint(p.x, p.y - PlayfieldTop);
     polygons.push_back(polygon);
   }
-  // A barrier stroke shows in the barrier colour, half seen through; the eraser as an outline.
+  // A barrier stroke shows in the colour its pixels will have, half seen through ("BGRBarrierColor"
+  // is the pixel value itself, as the stroke writes it); the eraser as an outline.
   QColor fill(Qt::transparent);
   if (game_.options.ActionMode == ModeDraw) {
-    fill = ColourFromRef(static_cast<uint32_t>(game_.options.BGRBarrierColor));
+    fill = QColor::fromRgb(static_cast<QRgb>(game_.options.BGRBarrierColor) | 0xff000000u);
     fill.setAlpha(150);
   }
   playfield_->SetShapePreview(std::move(polygons), fill);
@@ -921,10 +935,8 @@ void MainWindow::StartGameTimer() {
 }
 
 void MainWindow::ShowSelectionFrame(Point corner1, Point corner2) {
-  const QRect frame = QRect(QPoint(corner1.x, corner1.y - PlayfieldTop),
-                            QPoint(corner2.x, corner2.y - PlayfieldTop))
-                          .normalized();
-  playfield_->SetSelectionFrame(frame);
+  playfield_->SetSelectionFrame(
+      SelectionFrameRect(QPoint(corner1.x, corner1.y), QPoint(corner2.x, corner2.y)));
 }
 
 void MainWindow::HideSelectionFrame() { playfield_->SetSelectionFrame(std::nullopt); }

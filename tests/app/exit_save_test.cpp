@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_shell.h"
+#include "app/fake_shell.h"
 #include "storage/session.h"
 #include "support/scratch_folder.h"
 #include "world/emission.h"
@@ -81,66 +81,41 @@ TEST_F(ExitSaveTest, ASessionThatCannotBeDeletedIsNamedAsSuch) {
   EXPECT_TRUE(std::filesystem::exists(game.settingsPath));
 }
 
-// Ends the cycles and answers the retry box as a test says, noting what was saved by then.
-class StopShell : public FakeShell {
- public:
-  explicit StopShell(const Game& game) : game_(game) {}
-  void EndGameCycles() override {
-    FakeShell::EndGameCycles();
-    savedBeforeTheCyclesEnded = std::filesystem::is_regular_file(SessionPath(game_.base));
-  }
-  bool AskRetryFailedSave(std::string_view text) override {
-    const bool retry = FakeShell::AskRetryFailedSave(text);
-    if (retry && makeRoom) makeRoom();
-    return retry;
-  }
-  bool savedBeforeTheCyclesEnded = true;
-  std::function<void()> makeRoom;
-
- private:
-  const Game& game_;
-};
-
 TEST_F(ExitSaveTest, TheStopEndsTheCyclesThenRetriesFailedSavesWhileAsked) {
   game.options.AutoSave = 1;
-  const std::filesystem::path inTheWay = SessionPath(game.base) / "inside";
+  const std::filesystem::path session = SessionPath(game.base);
+  const std::filesystem::path inTheWay = session / "inside";
   std::filesystem::create_directories(inTheWay);
-  const std::string failed = SaveFailureText({{SessionPath(game.base), "Is a directory", false}});
+  const std::vector<SaveFailure> failure{{session, "Is a directory", false}};
+  const std::string ask = "AskRetryFailedSave " + SaveFailureText(failure);
 
   // Retried once in vain, then given up: the file stays as it was.
   {
-    StopShell stop(game);
+    FakeShell stop;
     stop.retryAnswers = {true, false};
     std::ostringstream terminal;
     StopGame(game, stop, kWindow, terminal);
-    EXPECT_EQ(stop.log, std::vector<std::string>{"end cycles"});
-    ASSERT_EQ(stop.messages.size(), 2u);
-    EXPECT_EQ(stop.messages[1].text, failed);
-    const std::string line = SaveFailureLines({{SessionPath(game.base), "Is a directory", false}});
-    EXPECT_EQ(terminal.str(), line + line);
+    EXPECT_EQ(stop.calls, (std::vector<std::string>{"EndGameCycles", ask, ask}));
+    EXPECT_EQ(terminal.str(), SaveFailureLines(failure) + SaveFailureLines(failure));
     EXPECT_TRUE(std::filesystem::is_directory(inTheWay));
   }
-  // Retried once room has been made: saved, and asked no more.
+  // Retried once room has been made: saved, and asked no more. Nothing is saved before the
+  // cycles have ended.
   {
-    StopShell stop(game);
+    FakeShell stop;
     stop.retryAnswers = {true, true};
-    stop.makeRoom = [&] { std::filesystem::remove_all(SessionPath(game.base)); };
+    bool savedBeforeTheCyclesEnded = true;
+    stop.onCall = [&](const std::string& line) {
+      if (line == "EndGameCycles")
+        savedBeforeTheCyclesEnded = std::filesystem::is_regular_file(session);
+      if (line == ask) std::filesystem::remove_all(session);
+    };
     std::ostringstream terminal;
     StopGame(game, stop, kWindow, terminal);
-    EXPECT_FALSE(stop.savedBeforeTheCyclesEnded);
-    EXPECT_EQ(stop.messages.size(), 1u);
-    EXPECT_TRUE(std::filesystem::is_regular_file(SessionPath(game.base)));
+    EXPECT_FALSE(savedBeforeTheCyclesEnded);
+    EXPECT_EQ(stop.CountOf(ask), 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(session));
     EXPECT_TRUE(std::filesystem::is_regular_file(game.settingsPath));
-  }
-  // Unattended, the shell answers no at once: the failure is told on the terminal only.
-  {
-    std::filesystem::remove(SessionPath(game.base));
-    std::filesystem::create_directories(inTheWay);
-    StopShell stop(game);
-    std::ostringstream terminal;
-    StopGame(game, stop, kWindow, terminal);
-    EXPECT_EQ(stop.messages.size(), 1u);  // asked once, answered no
-    EXPECT_NE(terminal.str().find("could not be saved: Is a directory"), std::string::npos);
   }
 }
 

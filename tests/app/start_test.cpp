@@ -12,7 +12,7 @@
 #include "app/command_ids.h"
 #include "app/commands.h"
 #include "app/crash_report.h"
-#include "fake_shell.h"
+#include "app/fake_shell.h"
 #include "storage/game_file.h"
 #include "storage/session.h"
 #include "support/scratch_folder.h"
@@ -26,71 +26,61 @@ using testing::ReadText;
 using testing::ScratchFolder;
 using testing::WriteText;
 
-// Notes, at the window's steps, what the steps before them have left.
-class StartShell : public FakeShell {
- public:
-  explicit StartShell(const Game& game) : game_(game) {}
-
-  void LoadCursorsAndSounds() override {
-    FakeShell::LoadCursorsAndSounds();
-    filesFolderAtCursors = std::filesystem::is_directory(game_.base / "files");
-  }
-  void ApplyStoredPlacement() override {
-    FakeShell::ApplyStoredPlacement();
-    const Options& options = game_.options;
-    placement = {options.Left, options.Top, options.Width, options.Height};
-  }
-  void StartGameTimer() override {
-    FakeShell::StartGameTimer();
-    timerInterval = game_.options.TimerInterval;
-    gameStartAtTimer = game_.clock.GameStart;
-    streamsAtTimer = game_.world.StreamTable.size();
-  }
-
-  bool filesFolderAtCursors = false;
-  WindowRect placement;
-  int32_t timerInterval = 0;
-  int64_t gameStartAtTimer = 0;
-  std::size_t streamsAtTimer = 0;
-
- private:
-  const Game& game_;
-};
-
 class StartTest : public ::testing::Test {
  protected:
-  StartTest() : game(64, 48, folder.Path(), folder / "grainbox.ini"), shell(game) {}
+  StartTest() : game(64, 48, folder.Path(), folder / "grainbox.ini") {
+    // At the window's steps, what the steps before them have left.
+    shell.onCall = [this](const std::string& line) {
+      if (line == "LoadCursorsAndSounds") {
+        filesFolderAtCursors = std::filesystem::is_directory(folder / "files");
+      } else if (line == "ApplyStoredPlacement") {
+        const Options& options = game.options;
+        placement = {options.Left, options.Top, options.Width, options.Height};
+      } else if (line == "StartGameTimer") {
+        timerInterval = game.options.TimerInterval;
+        gameStartAtTimer = game.clock.GameStart;
+        streamsAtTimer = game.world.StreamTable.size();
+      }
+    };
+  }
 
   StartFindings Start() { return StartGame(game, shell, terminal); }
 
   ScratchFolder folder;
   Game game;
-  StartShell shell;
+  FakeShell shell;
   std::ostringstream terminal;
+  bool filesFolderAtCursors = false;
+  WindowRect placement;
+  int32_t timerInterval = 0;
+  int64_t gameStartAtTimer = 0;
+  std::size_t streamsAtTimer = 0;
 };
 
 TEST_F(StartTest, AFirstStartMakesTheFoldersAndStartsTheTimerLast) {
   const StartFindings found = Start();
-  EXPECT_EQ(shell.log, (std::vector<std::string>{"update check updates.grainbox.example:80",
-                                                 "accelerators", "cursors", "menus", "placement",
-                                                 "font", "toolbars", "sync", "timer start"}));
+  EXPECT_EQ(shell.calls,
+            (std::vector<std::string>{"PrepareUpdateCheck updates.grainbox.example:80",
+                                      "BuildAccelerators", "LoadCursorsAndSounds", "BuildMenus",
+                                      "ApplyStoredPlacement", "CreateToolbarFont",
+                                      "CreateToolbars 0", "SyncCheckMarks", "StartGameTimer"}));
   for (const char* name : {"files", "images", "games"}) {
     EXPECT_TRUE(std::filesystem::is_directory(folder / name)) << name;
   }
-  EXPECT_TRUE(shell.filesFolderAtCursors);
+  EXPECT_TRUE(filesFolderAtCursors);
   // The settings' defaults, read before the window is placed and the timer is started.
-  EXPECT_EQ(shell.placement.left, 400);
-  EXPECT_EQ(shell.placement.top, 400);
-  EXPECT_EQ(shell.placement.width, 680);
-  EXPECT_EQ(shell.placement.height, 600);
-  EXPECT_EQ(shell.timerInterval, 25);
+  EXPECT_EQ(placement.left, 400);
+  EXPECT_EQ(placement.top, 400);
+  EXPECT_EQ(placement.width, 680);
+  EXPECT_EQ(placement.height, 600);
+  EXPECT_EQ(timerInterval, 25);
   // A fresh world, built and timed before the timer starts.
   EXPECT_EQ(found.session.start, SessionStart::Fresh);
-  EXPECT_EQ(shell.streamsAtTimer, game.world.StreamTable.size());
+  EXPECT_EQ(streamsAtTimer, game.world.StreamTable.size());
   EXPECT_GT(game.world.StreamTable.size(), 1u);
   EXPECT_GT(game.world.BarrierTable.size(), 1u);
-  EXPECT_EQ(shell.gameStartAtTimer, shell.counter);
-  EXPECT_NE(shell.gameStartAtTimer, 0);
+  EXPECT_EQ(gameStartAtTimer, shell.counter);
+  EXPECT_NE(gameStartAtTimer, 0);
   EXPECT_EQ(game.pen.anchorX, -1);
   EXPECT_EQ(game.world.SideDirection, 1);
   EXPECT_TRUE(shell.pictureButtons.empty());
@@ -115,7 +105,7 @@ TEST_F(StartTest, TheSessionIsRestoredInPlaceOfAFreshWorld) {
   EXPECT_EQ(game.world.BarrierTable.size(), 1u);
   EXPECT_EQ(game.options.PMax, 300);
   EXPECT_TRUE(std::filesystem::exists(SessionPath(folder.Path())));
-  EXPECT_EQ(shell.log.back(), "timer start");
+  EXPECT_EQ(shell.calls.back(), "StartGameTimer");
   EXPECT_TRUE(shell.messages.empty());
 }
 
@@ -196,10 +186,10 @@ TEST_F(StartTest, TheSettingsFileSetsTheUpdateTheHelpPageAndTheTimer) {
             "[Update]\nUpdateHost=updates.example.org:8080\n"
             "HelpBaseAddress=https://help.example.org\n");
   Start();
-  EXPECT_EQ(shell.log.front(), "update check updates.example.org:8080");
+  EXPECT_EQ(shell.calls.front(), "PrepareUpdateCheck updates.example.org:8080");
   EXPECT_EQ(game.helpPageAddress, "https://help.example.org/sw/grainbox.htm");
-  EXPECT_EQ(shell.timerInterval, 40);
-  EXPECT_EQ(shell.placement.left, 12);
+  EXPECT_EQ(timerInterval, 40);
+  EXPECT_EQ(placement.left, 12);
   // "Debug" turns tracing on but opens no trace window.
   EXPECT_EQ(game.traceFlag, 1);
   EXPECT_FALSE(shell.traceOpen);
@@ -215,8 +205,8 @@ TEST_F(StartTest, ASettingsFileThatIsNotReadIsNamedOnceAndTheDefaultsApply) {
   EXPECT_EQ(line.rfind(opening, 0), 0u) << line;
   EXPECT_TRUE(line.ends_with("); the defaults are used\n")) << line;
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
-  EXPECT_EQ(shell.timerInterval, 25);
-  EXPECT_EQ(shell.placement.left, 400);
+  EXPECT_EQ(timerInterval, 25);
+  EXPECT_EQ(placement.left, 400);
 }
 
 TEST_F(StartTest, ThePictureButtonsFollowTheListAndEachChoosesItsOwnFile) {
