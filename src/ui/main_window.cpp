@@ -864,7 +864,12 @@ void MainWindow::ZoomAtCursor(Point menuPoint) {
   OpenZoomView(this, playfield_->Presented(), QPoint(client.x, client.y));
 }
 
-void MainWindow::PrintGame() { grainbox::PrintGame(this, game_.options); }
+void MainWindow::PrintGame() {
+  if (!grainbox::PrintGame(this, game_.options)) {
+    ShowCenteredMessage("The printer could not be started, so nothing was printed.", "Print",
+                        MessageButtons::Ok, MessageIcon::Warning);
+  }
+}
 
 void MainWindow::CaptureActiveWindow() {
   CaptureWindowToClipboard(*QGuiApplication::clipboard(), QApplication::activeWindow());
