@@ -12,7 +12,7 @@ set(GRAINBOX_UPDATE_CORE_HEADERS update/executable_swap.h update/signature.h
 set(GRAINBOX_MAY_INCLUDE_world world)
 set(GRAINBOX_MAY_INCLUDE_storage storage world)
 set(GRAINBOX_MAY_INCLUDE_update ${GRAINBOX_UPDATE_CORE_HEADERS} storage/ini_file.h
-    storage/write_result.h storage/number_text.h world/rounding.h)
+    storage/write_result.h storage/number_text.h storage/bounded_read.h world/rounding.h)
 set(GRAINBOX_MAY_INCLUDE_update_qt update storage/ini_file.h storage/write_result.h
     storage/number_text.h world/rounding.h)
 set(GRAINBOX_MAY_INCLUDE_app app ${GRAINBOX_UPDATE_CORE_HEADERS} storage world)

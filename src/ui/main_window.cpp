@@ -166,6 +166,11 @@ void MainWindow::Start() {
   game_.helpPageAddress = HelpPageAddress(updateConfig, game_.base);
   updateLink_ = std::make_unique<WindowUpdateLink>(*this);
   updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, updateConfig, game_.executable);
+  if (!updateCheck_->CertificateProblem().empty()) {
+    std::cerr << "grainbox: the update certificate \"" << updateConfig.certificateFile
+              << "\" is not read (" << updateCheck_->CertificateProblem()
+              << "); Online Update is not available\n";
+  }
   BuildAccelerators();
   Trace(game_, *this, "CreateSubfolders");
   for (const char* name : {"files", "images", "games"}) {

@@ -279,6 +279,23 @@ TEST_F(UpdateCheckTest, HostNameIsLookedUpForItsIpv4Address) {
   EXPECT_EQ(Texts(link), std::vector<std::string>{kLatest});
 }
 
+TEST_F(UpdateCheckTest, UnusableCertificateIsToldAtOnceWithoutADownload) {
+  Serve("5.3", signed_);
+  const auto server = StartStock();
+  WriteText(certificate_, "not a certificate\n");
+  FakeLink link;
+  UpdateCheck check(link, Config(server->Port()), executable_);
+  EXPECT_EQ(check.CertificateProblem(), "it holds no certificate");
+  RunCheck(check);
+  ASSERT_EQ(link.boxes.size(), 1u);
+  EXPECT_EQ(link.boxes[0].text, "Online Update is not available: the update certificate \"" +
+                                    certificate_.string() +
+                                    "\" cannot be used (it holds no certificate).");
+  EXPECT_EQ(link.boxes[0].icon, QMessageBox::Warning);
+  EXPECT_FALSE(DownloadPresent());
+  EXPECT_FALSE(PartialPresent());
+}
+
 TEST_F(UpdateCheckTest, NoServerListening) {
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));

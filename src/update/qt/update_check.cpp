@@ -10,8 +10,6 @@ namespace grainbox {
 namespace {
 
 constexpr const char* kCaption = "Online Update";
-// A certificate file is a few kilobytes; anything far larger is no certificate.
-constexpr uint64_t kCertificateFileLimit = 1 << 20;
 
 void RemoveFile(const std::filesystem::path& path) {
   std::error_code error;
@@ -25,6 +23,7 @@ UpdateCheck::UpdateCheck(UpdateLink& link, UpdateConfig config, std::filesystem:
     : QObject(parent),
       link_(link),
       config_(std::move(config)),
+      certificate_(ReadTrustedCertificate(config_)),
       executable_(std::move(executable)) {}
 
 UpdateCheck::~UpdateCheck() {
@@ -35,6 +34,16 @@ UpdateCheck::~UpdateCheck() {
 void UpdateCheck::CheckForUpdate(const QString& versionText) {
   if (running_) return;
   running_ = true;
+  if (!certificate_.problem.empty()) {
+    // No download could be accepted: the server is not asked for one.
+    const std::string text = "Online Update is not available: the update certificate \"" +
+                             config_.certificateFile + "\" cannot be used (" +
+                             certificate_.problem + ").";
+    link_.ShowCenteredMessage(QString::fromStdString(text), QString::fromUtf8(kCaption),
+                              QMessageBox::Ok, QMessageBox::Warning);
+    End();
+    return;
+  }
   versionText_ = versionText.toStdString();
   files_ = MakeUpdateFiles(config_, executable_);
   ExchangeAnswer(VersionRequest(files_.versionUrl), &UpdateCheck::OnVersionAnswer);
@@ -164,7 +173,7 @@ void UpdateCheck::OnDownloadEnded(TcpExchange::Outcome outcome) {
   // A short or endless answer leaves a file that its signature does not match.
   const bool verified =
       !failed && !empty &&
-      VerifySignedFile(files_.partial, TrustedCertificate(), config_.publisher, kDownloadCeiling);
+      VerifySignedFile(files_.partial, certificate_.pem, config_.publisher, kDownloadCeiling);
   std::error_code error;
   if (verified) std::filesystem::rename(files_.partial, files_.download, error);
   if (!verified || error) {
@@ -180,18 +189,6 @@ void UpdateCheck::OnDownloadEnded(TcpExchange::Outcome outcome) {
   restartRequested_ = true;
   End();
   link_.CloseMainWindow();
-}
-
-std::string UpdateCheck::TrustedCertificate() const {
-  if (config_.certificateFile.empty()) return std::string(BuiltInPublisherCertificate());
-  std::error_code error;
-  const std::filesystem::path path(config_.certificateFile);
-  const uint64_t size = std::filesystem::file_size(path, error);
-  if (error || size > kCertificateFileLimit) return {};
-  std::string pem(static_cast<std::size_t>(size), '\0');
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(pem.data(), static_cast<std::streamsize>(pem.size()))) return {};
-  return pem;
 }
 
 void UpdateCheck::Show(const char* text, QMessageBox::Icon icon) {

@@ -34,6 +34,9 @@ class UpdateCheck : public QObject {
   // progress window follow as the server answers. Does nothing while a check runs.
   void CheckForUpdate(const QString& versionText);
   bool Running() const { return running_; }
+  // Why the configured publisher certificate cannot serve (read when the check is made, with the
+  // settings), or empty. While it is set, a check says so at once and asks the server nothing.
+  const std::string& CertificateProblem() const { return certificate_.problem; }
   // The user accepted a verified download: ReplaceAndRestart is due after the event loop.
   bool RestartRequested() const { return restartRequested_; }
   // The progress window while the download runs, else null.
@@ -57,11 +60,11 @@ class UpdateCheck : public QObject {
   void Show(const char* text, QMessageBox::Icon icon);
   // A task-modal question with OK and Cancel: whether the user chose OK.
   bool Ask(const char* text, QMessageBox::Icon icon);
-  std::string TrustedCertificate() const;
   void End();
 
   UpdateLink& link_;
   UpdateConfig config_;
+  TrustedCertificate certificate_;
   std::filesystem::path executable_;
   UpdateFiles files_;
   std::string versionText_;
