@@ -2,6 +2,7 @@
 #include "ui/dialogs.h"
 
 #include "ui/frame_placement.h"
+#include "ui/qt_text.h"
 
 #include <QColorDialog>
 #include <QEventLoop>
@@ -58,17 +59,14 @@ int RunModeless(QDialog& dialog) {
 
 std::string RunInputBox(std::string_view prompt, std::string_view title, std::string_view proposed,
                         QPoint position, int frameWidth) {
-  InputBox box(QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size())),
-               QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
-               QString::fromUtf8(proposed.data(), static_cast<qsizetype>(proposed.size())),
-               frameWidth);
+  InputBox box(QtText(prompt), QtText(title), QtText(proposed), frameWidth);
   if (position.x() >= 0 && position.y() >= 0) PlaceFrameAt(box, position);
   RunModeless(box);
   return box.Answer().toStdString();
 }
 
 QString BoxText(std::string_view text) {
-  QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  QString result = QtText(text);
   result.replace("\r\n", "\n");
   return result;
 }

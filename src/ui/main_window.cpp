@@ -48,13 +48,10 @@
 #include "update/qt/update_check.h"
 #include "update/update_config.h"
 #include "update/qt/update_link.h"
+#include "ui/qt_text.h"
 
 namespace grainbox {
 namespace {
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A stand-in for a picture or an icon that cannot be drawn: a grey tile with a cross.
 QIcon PlaceholderIcon() {
@@ -123,8 +120,8 @@ MainWindow::MainWindow(Game& game)
     : game_(game),
       playfield_(new PlayfieldView(game.world.Width(), game.world.Height(), this)),
       scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
-  setWindowTitle(Text(kTitleText));
-  setAccessibleName(Text(kTitleText));
+  setWindowTitle(QtText(kTitleText));
+  setAccessibleName(QtText(kTitleText));
   setWindowIcon(QIcon(":/icons/logo.svg"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The playfield is created below its final place and moved there by the start sequence.
@@ -326,7 +323,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::BuildAccelerators() {
   Trace(game_, *this, "BuildAccelerators");
   for (const Accelerator& accelerator : Accelerators()) {
-    auto* shortcut = new QShortcut(QKeySequence(Text(accelerator.keys)), this);
+    auto* shortcut = new QShortcut(QKeySequence(QtText(accelerator.keys)), this);
     shortcut->setContext(Qt::WindowShortcut);
     const int32_t id = accelerator.id;
     connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
@@ -344,7 +341,7 @@ void MainWindow::BuildToolbarImagesAndSettingsMenu() {
   Trace(game_, *this, "BuildToolbarImagesAndSettingsMenu");
   toolbarIcons_.assign(1, QIcon());
   for (std::string_view name : ToolbarIconNames()) {
-    const QString path = ":/icons/" + Text(name) + ".svg";
+    const QString path = ":/icons/" + QtText(name) + ".svg";
     QIcon icon(path);
     if (!QFile::exists(path) || icon.pixmap(kToolbarIconSize, kToolbarIconSize).isNull()) {
       icon = PlaceholderIcon();
@@ -367,7 +364,7 @@ std::unique_ptr<QMenu> MainWindow::BuildMenu(std::span<const MenuItem> items,
       menu->addSeparator();
       continue;
     }
-    QAction* action = menu->addAction(Text(item.text));
+    QAction* action = menu->addAction(QtText(item.text));
     action->setData(item.id);
     action->setObjectName(QString::number(item.id));
     const int32_t id = item.id;
@@ -389,7 +386,7 @@ void MainWindow::CreateMenus() {
     if (item.text == "-") {
       selectionMenu_->addSeparator();
     } else {
-      selectionMenu_->addAction(Text(item.text))->setData(item.id);
+      selectionMenu_->addAction(QtText(item.text))->setData(item.id);
     }
   }
   gamesMenu_ = std::make_unique<QMenu>();
@@ -408,7 +405,7 @@ void MainWindow::BuildGamesMenu() {
             [this, id, text] { RunCommand(id, text.toStdString()); });
   };
   if (games.empty()) {
-    add(CmdGamesFirst, Text(kNoGamesText));
+    add(CmdGamesFirst, QtText(kNoGamesText));
     return;
   }
   int32_t id = CmdGamesFirst + 1;
@@ -422,7 +419,7 @@ QAction* MainWindow::CommandAction(int32_t id, const QString& text, int image) {
   auto* action = new QAction(ToolbarIcon(image), text, this);
   action->setData(id);
   action->setObjectName(QString::number(id));
-  action->setToolTip(Text(ToolTipText(id)));
+  action->setToolTip(QtText(ToolTipText(id)));
   connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
   actions_.emplace(id, action);
   return action;
@@ -472,7 +469,7 @@ void MainWindow::CreateMainToolbar() {
     }
     const QString text = button.id == CmdImportScale
                              ? QString::fromStdString(ImportScaleLabel(game_.options.ImportSize))
-                             : Text(button.text);
+                             : QtText(button.text);
     QAction* action = CommandAction(button.id, text, button.image);
     action->setCheckable(button.style == ButtonStyle::Check);
     mainToolbar_->addAction(action);
@@ -513,7 +510,7 @@ void MainWindow::CreateToolsToolbar() {
   toolsGroup_ = new QActionGroup(this);
   toolsGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   for (const ToolbarButton& button : ToolsToolbarButtons()) {
-    QAction* action = CommandAction(button.id, Text(button.text), button.image);
+    QAction* action = CommandAction(button.id, QtText(button.text), button.image);
     action->setCheckable(true);
     toolsGroup_->addAction(action);
     toolsToolbar_->addAction(action);
@@ -803,7 +800,7 @@ void MainWindow::StopSound() {
 
 void MainWindow::SetCaption(std::string_view text) {
   simulation_->DiscardCaption();
-  setWindowTitle(Text(text));
+  setWindowTitle(QtText(text));
 }
 
 void MainWindow::BlankPlayfield(uint32_t colourRef) {
@@ -892,7 +889,7 @@ void MainWindow::CopySelectionToClipboard(Point corner1, Point corner2) {
 void MainWindow::CheckForUpdate() {
   // The check's boxes and downloads never touch the world.
   const HoldsLifted lifted(simulation_->Runner());
-  if (updateCheck_) updateCheck_->CheckForUpdate(Text(kVersionText));
+  if (updateCheck_) updateCheck_->CheckForUpdate(QtText(kVersionText));
 }
 
 bool MainWindow::UpdateRestartRequested() const {
