@@ -87,7 +87,8 @@ QMessageBox::StandardButton RunMessageBox(QMessageBox& box, std::optional<QPoint
 }
 
 MessageResult RunCenteredMessage(std::string_view text, std::string_view caption,
-                                 MessageButtons buttons, MessageIcon icon, QPoint position) {
+                                 MessageButtons buttons, MessageIcon icon, QPoint position,
+                                 Qt::WindowModality modality) {
   QMessageBox box;
   box.setText(BoxText(text));
   box.setTextFormat(Qt::PlainText);
@@ -113,7 +114,7 @@ MessageResult RunCenteredMessage(std::string_view text, std::string_view caption
       box.setEscapeButton(QMessageBox::Cancel);
       break;
   }
-  switch (RunMessageBox(box, position, Qt::NonModal)) {
+  switch (RunMessageBox(box, position, modality)) {
     case QMessageBox::Ok: return MessageResult::Ok;
     case QMessageBox::Yes: return MessageResult::Yes;
     case QMessageBox::No: return MessageResult::No;

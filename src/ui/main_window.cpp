@@ -93,26 +93,19 @@ class WindowUpdateLink : public UpdateLink {
   explicit WindowUpdateLink(grainbox::MainWindow& window) : window_(window) {}
 
   QWidget* MainWindow() override { return &window_; }
-  int ShowCenteredMessage(const QString& text, const QString& caption,
-                          QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
-    return Run(text, caption, buttons, icon, Qt::NonModal);
+  MessageResult ShowCenteredMessage(std::string_view text, std::string_view caption,
+                                    MessageButtons buttons, MessageIcon icon) override {
+    return window_.ShowCenteredMessage(text, caption, buttons, icon);
   }
-  int AskTaskModal(const QString& text, const QString& caption,
-                   QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
-    return Run(text, caption, buttons, icon, Qt::ApplicationModal);
+  MessageResult AskTaskModal(std::string_view text, std::string_view caption,
+                             MessageButtons buttons, MessageIcon icon) override {
+    const Point corner = CenterOverMainWindow(window_.MainWindowRect(), 200, 200);
+    return RunCenteredMessage(text, caption, buttons, icon, QPoint(corner.x, corner.y),
+                              Qt::ApplicationModal);
   }
   void CloseMainWindow() override { window_.close(); }
 
  private:
-  int Run(const QString& text, const QString& caption, QMessageBox::StandardButtons buttons,
-          QMessageBox::Icon icon, Qt::WindowModality modality) {
-    QMessageBox box(icon, caption, text, buttons);
-    const Point corner = CenterOverMainWindow(window_.MainWindowRect(), 200, 200);
-    const QMessageBox::StandardButton chosen =
-        RunMessageBox(box, QPoint(corner.x, corner.y), modality);
-    return chosen == QMessageBox::NoButton ? QMessageBox::Cancel : chosen;
-  }
-
   grainbox::MainWindow& window_;
 };
 

@@ -9,7 +9,7 @@
 namespace grainbox {
 namespace {
 
-constexpr const char* kCaption = "Online Update";
+constexpr std::string_view kCaption = "Online Update";
 
 void RemoveFile(const std::filesystem::path& path) {
   std::error_code error;
@@ -39,8 +39,7 @@ void UpdateCheck::CheckForUpdate(const QString& versionText) {
     const std::string text = "Online Update is not available: the update certificate \"" +
                              config_.certificateFile + "\" cannot be used (" +
                              certificate_.problem + ").";
-    link_.ShowCenteredMessage(QString::fromStdString(text), QString::fromUtf8(kCaption),
-                              QMessageBox::Ok, QMessageBox::Warning);
+    link_.ShowCenteredMessage(text, kCaption, MessageButtons::Ok, MessageIcon::Warning);
     End();
     return;
   }
@@ -79,16 +78,16 @@ void UpdateCheck::OnVersionAnswer(TcpExchange::Outcome outcome) {
   DropExchange();
   const double version = outcome == TcpExchange::Outcome::NoConnection ? 0 : ServerVersion(answer_);
   if (version == 0) {
-    Show("Update information not available!", QMessageBox::Warning);
+    Show("Update information not available!", MessageIcon::Warning);
     End();
     return;
   }
   if (!IsNewerVersion(version, versionText_)) {
-    Show("You have the latest update!", QMessageBox::Information);
+    Show("You have the latest update!", MessageIcon::Information);
     End();
     return;
   }
-  if (!Ask("Update available. Download and install?", QMessageBox::Question)) {
+  if (!Ask("Update available. Download and install?", MessageIcon::Question)) {
     End();
     return;
   }
@@ -102,7 +101,7 @@ void UpdateCheck::OnSizeAnswer(TcpExchange::Outcome outcome) {
   const int64_t announced =
       outcome == TcpExchange::Outcome::NoConnection ? 0 : AnnouncedLength(answer_);
   if (announced <= 0) {
-    Show("Download file Not found!", QMessageBox::Warning);
+    Show("Download file Not found!", MessageIcon::Warning);
     End();
     return;
   }
@@ -113,7 +112,7 @@ void UpdateCheck::OnSizeAnswer(TcpExchange::Outcome outcome) {
   }
   if (!file_.is_open()) {
     RemoveFile(files_.partial);
-    Show("Download of updated version failed!", QMessageBox::Warning);
+    Show("Download of updated version failed!", MessageIcon::Warning);
     End();
     return;
   }
@@ -178,11 +177,11 @@ void UpdateCheck::OnDownloadEnded(TcpExchange::Outcome outcome) {
   if (verified) std::filesystem::rename(files_.partial, files_.download, error);
   if (!verified || error) {
     RemoveFile(files_.partial);
-    Show("Download of updated version failed!", QMessageBox::Warning);
+    Show("Download of updated version failed!", MessageIcon::Warning);
     End();
     return;
   }
-  if (!Ask("Download complete. Install and restart?", QMessageBox::Warning)) {
+  if (!Ask("Download complete. Install and restart?", MessageIcon::Warning)) {
     End();
     return;
   }
@@ -191,14 +190,12 @@ void UpdateCheck::OnDownloadEnded(TcpExchange::Outcome outcome) {
   link_.CloseMainWindow();
 }
 
-void UpdateCheck::Show(const char* text, QMessageBox::Icon icon) {
-  link_.ShowCenteredMessage(QString::fromUtf8(text), QString::fromUtf8(kCaption), QMessageBox::Ok,
-                            icon);
+void UpdateCheck::Show(std::string_view text, MessageIcon icon) {
+  link_.ShowCenteredMessage(text, kCaption, MessageButtons::Ok, icon);
 }
 
-bool UpdateCheck::Ask(const char* text, QMessageBox::Icon icon) {
-  return link_.AskTaskModal(QString::fromUtf8(text), QString::fromUtf8(kCaption),
-                            QMessageBox::Ok | QMessageBox::Cancel, icon) == QMessageBox::Ok;
+bool UpdateCheck::Ask(std::string_view text, MessageIcon icon) {
+  return link_.AskTaskModal(text, kCaption, MessageButtons::OkCancel, icon) == MessageResult::Ok;
 }
 
 void UpdateCheck::End() {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "update/qt/progress_window.h"
 #include "update/qt/tcp_exchange.h"
@@ -57,9 +58,9 @@ class UpdateCheck : public QObject {
   void DropExchange();
   // Closes the progress window and the partial file; deletes the partial file.
   void DropDownload();
-  void Show(const char* text, QMessageBox::Icon icon);
+  void Show(std::string_view text, MessageIcon icon);
   // A task-modal question with OK and Cancel: whether the user chose OK.
-  bool Ask(const char* text, QMessageBox::Icon icon);
+  bool Ask(std::string_view text, MessageIcon icon);
   void End();
 
   UpdateLink& link_;
