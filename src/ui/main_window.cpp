@@ -32,6 +32,7 @@
 #include "app/command_ids.h"
 #include "app/commands.h"
 #include "ui/dialogs.h"
+#include "ui/frame_placement.h"
 #include "app/exit_save.h"
 #include "app/mouse_modes.h"
 #include "ui/picture_thumbnails.h"
@@ -204,8 +205,7 @@ void MainWindow::Start() {
   activateWindow();
   // The window manager puts its frame around the window only now; the stored outer size is
   // the frame's, so the client size is corrected once the frame is known.
-  placementTries_ = 0;
-  QTimer::singleShot(0, this, [this] { CorrectPlacementForFrame(); });
+  WhenFramed(*this, [this](bool) { CorrectPlacementForFrame(); });
   if (restored.start == SessionStart::Damaged) {
     QTimer::singleShot(0, this, [this, restored] { ReportDamagedSession(restored); });
   }
@@ -289,12 +289,6 @@ void MainWindow::ApplyPlacement() {
 }
 
 void MainWindow::CorrectPlacementForFrame() {
-  const QSize margins = frameGeometry().size() - geometry().size();
-  if (margins.isEmpty() && ++placementTries_ < 50) {
-    // No frame yet: ask again shortly; without a window manager there never is one.
-    QTimer::singleShot(20, this, [this] { CorrectPlacementForFrame(); });
-    return;
-  }
   placementSettled_ = true;
   if (isMaximized() || isMinimized()) return;
   const FramedPlacement placement = PlacementForFrame();
