@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -189,9 +188,7 @@ void MainWindow::Start() {
   CreatePictureToolbar();
   scrollBar_->setPageStep(25);
   scrollBar_->setSingleStep(kImageButtonPitch);
-  scrollBar_->setRange(1, std::max(1, static_cast<int>(game_.imagePaths.size()) *
-                                          kImageButtonPitch - 24));
-  scrollBar_->setValue(1);
+  scrollBar_->setValue(1);  // its range follows the window's width (FitPictureScrollBar)
   SyncCheckMarks();
   Trace(game_, *this, "RestoreSession");
   const RestoreResult restored = RestoreSession(game_.base, game_.world, options, Extent());
