@@ -747,10 +747,11 @@ void MainWindow::ShowShapePreview(QPoint client, Qt::KeyboardModifiers modifiers
     for (const Point& p : outline) polygon << QPoint(p.x, p.y - PlayfieldTop);
     polygons.push_back(polygon);
   }
-  // A barrier stroke shows in the barrier colour, half seen through; the eraser as an outline.
+  // A barrier stroke shows in the colour its pixels will have, half seen through ("BGRBarrierColor"
+  // is the pixel value itself, as the stroke writes it); the eraser as an outline.
   QColor fill(Qt::transparent);
   if (game_.options.ActionMode == ModeDraw) {
-    fill = ColourFromRef(static_cast<uint32_t>(game_.options.BGRBarrierColor));
+    fill = QColor::fromRgb(static_cast<QRgb>(game_.options.BGRBarrierColor) | 0xff000000u);
     fill.setAlpha(150);
   }
   playfield_->SetShapePreview(std::move(polygons), fill);
