@@ -524,7 +524,7 @@ void ShowTextAsItStands(QAction& action, QToolBar& toolbar) {
 // it sends, "command 507". The end-to-end tests find each button by that id.
 void DescribeCommand(QWidget& button, int32_t id) {
   const QString command = QStringLiteral("command %1").arg(id);
-  const QString tip = Text(ToolTipText(id));
+  const QString tip = QtText(ToolTipText(id));
   button.setAccessibleDescription(tip.isEmpty() ? command : tip + " (" + command + ")");
 }
 
