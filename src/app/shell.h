@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/message_box.h"
 #include "app/picture_list.h"
 #include "world/options.h"
 #include "world/host.h"
@@ -35,16 +36,8 @@ struct WindowRect {
   int32_t height = 0;
 };
 
-enum class MessageButtons { Ok, OkCancel, YesNoCancel };
-enum class MessageIcon { None, Information, Question, Warning, Error };
-enum class MessageResult { Ok, Cancel, Yes, No };
-
-class Shell : public Host {
+class Shell : public Host, public MessageBoxes {
  public:
-  // A message box with its top-left corner at CenterOverMainWindow(200, 200); returns the button
-  // chosen (closing the box counts as Cancel, or as Ok for a box with only Ok).
-  virtual MessageResult ShowCenteredMessage(std::string_view text, std::string_view caption,
-                                            MessageButtons buttons, MessageIcon icon) = 0;
   // A plain box with an OK button that blocks the whole program while it is open, not moved.
   virtual void ShowProgramModalMessage(std::string_view text, std::string_view caption) = 0;
   // The input box at the main window's corner + (40, 150) with `proposed` selected; the text
@@ -123,8 +116,9 @@ class Shell : public Host {
 
   // ---- The window's steps of the start sequence (StartGame, app/start.h), in the order it takes
   // them; nothing is shown yet.
-  // The online update, set up with the server and the publisher of the settings file.
-  virtual void PrepareUpdateCheck(const UpdateConfig& config) = 0;
+  // The online update, set up with the server and the publisher of the settings file. Returns why
+  // the configured publisher certificate cannot serve (ReadTrustedCertificate), or the empty text.
+  virtual std::string PrepareUpdateCheck(const UpdateConfig& config) = 0;
   // The keyboard shortcuts of the command table.
   virtual void BuildAccelerators() = 0;
   // The mode cursors and the sounds.
@@ -137,8 +131,8 @@ class Shell : public Host {
   // The main toolbar's font from "FontName", "FontSize" and "FontAttr".
   virtual void CreateToolbarFont() = 0;
   // Moves the playfield to its place under the toolbars, creates the main and tools toolbars and
-  // the picture toolbar, one button per entry in the list's order, and fits the picture scroll bar
-  // to those buttons.
+  // the picture toolbar, one button per entry in the list's order, and sets the picture scroll
+  // bar's steps (its range follows the window's width).
   virtual void CreateToolbars(std::span<const PictureButton> pictures) = 0;
 
   // ---- The window's steps of the stop sequence (StopGame, app/exit_save.h).

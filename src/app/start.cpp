@@ -46,7 +46,11 @@ StartFindings StartGame(Game& game, Shell& shell, std::ostream& terminal) {
   // The update server and the help page come from a section that the program never writes.
   const UpdateConfig updateConfig = ReadUpdateConfig(settings.file);
   game.helpPageAddress = HelpPageAddress(updateConfig, game.helpFolder);
-  shell.PrepareUpdateCheck(updateConfig);
+  const std::string certificateProblem = shell.PrepareUpdateCheck(updateConfig);
+  if (!certificateProblem.empty()) {
+    terminal << "grainbox: the update certificate \"" << updateConfig.certificateFile
+             << "\" is not read (" << certificateProblem << "); Online Update is not available\n";
+  }
   shell.BuildAccelerators();
   Trace(game, shell, "CreateSubfolders");
   CreateSubfolders(game.base);

@@ -16,7 +16,8 @@ namespace grainbox {
 //     on `terminal` and every setting keeps its default;
 //  2. the counter's frequency, and the random generator seeded from the time of day;
 //  3. no drag under way, SideDirection 1, "TimerInterval" preset to 100; the help page and the
-//     online update from the section "Update" (PrepareUpdateCheck);
+//     online update from the section "Update" (PrepareUpdateCheck), whose certificate, when it
+//     cannot serve, is named on `terminal`;
 //  4. BuildAccelerators;
 //  5. the folders files, images and games, where missing; the leftovers of killed saves removed;
 //     a crash report of the last run taken (before this run could leave one of its own);

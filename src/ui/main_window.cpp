@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -33,6 +32,7 @@
 #include "app/command_ids.h"
 #include "app/commands.h"
 #include "ui/dialogs.h"
+#include "ui/frame_placement.h"
 #include "app/exit_save.h"
 #include "app/picture_list.h"
 #include "app/start.h"
@@ -52,13 +52,10 @@
 #include "update/qt/update_check.h"
 #include "update/update_config.h"
 #include "update/qt/update_link.h"
+#include "ui/qt_text.h"
 
 namespace grainbox {
 namespace {
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A stand-in for a picture or an icon that cannot be drawn: a grey tile with a cross.
 QIcon PlaceholderIcon() {
@@ -100,26 +97,19 @@ class WindowUpdateLink : public UpdateLink {
   explicit WindowUpdateLink(grainbox::MainWindow& window) : window_(window) {}
 
   QWidget* MainWindow() override { return &window_; }
-  int ShowCenteredMessage(const QString& text, const QString& caption,
-                          QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
-    return Run(text, caption, buttons, icon, Qt::NonModal);
+  MessageResult ShowCenteredMessage(std::string_view text, std::string_view caption,
+                                    MessageButtons buttons, MessageIcon icon) override {
+    return window_.ShowCenteredMessage(text, caption, buttons, icon);
   }
-  int AskTaskModal(const QString& text, const QString& caption,
-                   QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
-    return Run(text, caption, buttons, icon, Qt::ApplicationModal);
+  MessageResult AskTaskModal(std::string_view text, std::string_view caption,
+                             MessageButtons buttons, MessageIcon icon) override {
+    const Point corner = CenterOverMainWindow(window_.MainWindowRect(), 200, 200);
+    return RunCenteredMessage(text, caption, buttons, icon, QPoint(corner.x, corner.y),
+                              Qt::ApplicationModal);
   }
   void CloseMainWindow() override { window_.close(); }
 
  private:
-  int Run(const QString& text, const QString& caption, QMessageBox::StandardButtons buttons,
-          QMessageBox::Icon icon, Qt::WindowModality modality) {
-    QMessageBox box(icon, caption, text, buttons);
-    const Point corner = CenterOverMainWindow(window_.MainWindowRect(), 200, 200);
-    const QMessageBox::StandardButton chosen =
-        RunMessageBox(box, QPoint(corner.x, corner.y), modality);
-    return chosen == QMessageBox::NoButton ? QMessageBox::Cancel : chosen;
-  }
-
   grainbox::MainWindow& window_;
 };
 
@@ -127,8 +117,8 @@ MainWindow::MainWindow(Game& game)
     : game_(game),
       playfield_(new PlayfieldView(game.world.Width(), game.world.Height(), this)),
       scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
-  SetTitle(Text(kTitleText));
-  setAccessibleName(Text(kTitleText));
+  SetTitle(QtText(kTitleText));
+  setAccessibleName(QtText(kTitleText));
   setWindowIcon(QIcon(":/icons/logo.svg"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The playfield is created below its final place and moved there by the start sequence.
@@ -170,8 +160,7 @@ void MainWindow::Start() {
   activateWindow();
   // The window manager puts its frame around the window only now; the stored outer size is
   // the frame's, so the client size is corrected once the frame is known.
-  placementTries_ = 0;
-  QTimer::singleShot(0, this, [this] { CorrectPlacementForFrame(); });
+  WhenFramed(*this, [this](bool) { CorrectPlacementForFrame(); });
   // One after the other: a box's own event loop would otherwise open the second over it.
   if (found.crashNotice || found.session.start == SessionStart::Damaged) {
     QTimer::singleShot(0, this, [this, found] {
@@ -181,9 +170,10 @@ void MainWindow::Start() {
   }
 }
 
-void MainWindow::PrepareUpdateCheck(const UpdateConfig& config) {
+std::string MainWindow::PrepareUpdateCheck(const UpdateConfig& config) {
   updateLink_ = std::make_unique<WindowUpdateLink>(*this);
   updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, config, game_.executable);
+  return updateCheck_->CertificateProblem();
 }
 
 void MainWindow::LoadCursorsAndSounds() {
@@ -203,8 +193,7 @@ void MainWindow::CreateToolbars(std::span<const PictureButton> pictures) {
   CreatePictureToolbar(pictures);
   scrollBar_->setPageStep(25);
   scrollBar_->setSingleStep(kImageButtonPitch);
-  scrollBar_->setRange(1, std::max(1, static_cast<int>(pictures.size()) * kImageButtonPitch - 24));
-  scrollBar_->setValue(1);
+  scrollBar_->setValue(1);  // its range follows the window's width (FitPictureScrollBar)
 }
 
 void MainWindow::Stop() {
@@ -279,12 +268,6 @@ void MainWindow::ApplyStoredPlacement() {
 }
 
 void MainWindow::CorrectPlacementForFrame() {
-  const QSize margins = frameGeometry().size() - geometry().size();
-  if (margins.isEmpty() && ++placementTries_ < 50) {
-    // No frame yet: ask again shortly; without a window manager there never is one.
-    QTimer::singleShot(20, this, [this] { CorrectPlacementForFrame(); });
-    return;
-  }
   placementSettled_ = true;
   if (isMaximized() || isMinimized()) return;
   const FramedPlacement placement = PlacementForFrame();
@@ -306,13 +289,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::BuildAccelerators() {
   Trace(game_, *this, "BuildAccelerators");
   for (const Accelerator& accelerator : Accelerators()) {
-    auto* shortcut = new QShortcut(QKeySequence(Text(accelerator.keys)), this);
+    auto* shortcut = new QShortcut(QKeySequence(QtText(accelerator.keys)), this);
     shortcut->setContext(Qt::WindowShortcut);
     const int32_t id = accelerator.id;
     connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
   }
   for (const ExtraKeyBinding& binding : kExtraKeys) {
-    auto* shortcut = new QShortcut(QKeySequence(Text(binding.keys)), this);
+    auto* shortcut = new QShortcut(QKeySequence(QtText(binding.keys)), this);
     shortcut->setContext(Qt::WindowShortcut);
     const ExtraKey key = binding.key;
     connect(shortcut, &QShortcut::activated, this, [this, key] { RunExtraKey(key); });
@@ -384,7 +367,7 @@ void MainWindow::BuildToolbarImagesAndSettingsMenu() {
   Trace(game_, *this, "BuildToolbarImagesAndSettingsMenu");
   toolbarIcons_.assign(1, QIcon());
   for (std::string_view name : ToolbarIconNames()) {
-    const QString path = ":/icons/" + Text(name) + ".svg";
+    const QString path = ":/icons/" + QtText(name) + ".svg";
     QIcon icon(path);
     if (!QFile::exists(path) || icon.pixmap(kToolbarIconSize, kToolbarIconSize).isNull()) {
       icon = PlaceholderIcon();
@@ -407,7 +390,7 @@ std::unique_ptr<QMenu> MainWindow::BuildMenu(std::span<const MenuItem> items,
       menu->addSeparator();
       continue;
     }
-    QAction* action = menu->addAction(Text(item.text));
+    QAction* action = menu->addAction(QtText(item.text));
     action->setData(item.id);
     action->setObjectName(QString::number(item.id));
     const int32_t id = item.id;
@@ -429,7 +412,7 @@ void MainWindow::CreateMenus() {
     if (item.text == "-") {
       selectionMenu_->addSeparator();
     } else {
-      selectionMenu_->addAction(Text(item.text))->setData(item.id);
+      selectionMenu_->addAction(QtText(item.text))->setData(item.id);
     }
   }
   gamesMenu_ = std::make_unique<QMenu>();
@@ -448,7 +431,7 @@ void MainWindow::BuildGamesMenu() {
             [this, id, text] { RunCommand(id, text.toStdString()); });
   };
   if (games.empty()) {
-    add(CmdGamesFirst, Text(kNoGamesText));
+    add(CmdGamesFirst, QtText(kNoGamesText));
     return;
   }
   int32_t id = CmdGamesFirst + 1;
@@ -462,7 +445,7 @@ QAction* MainWindow::CommandAction(int32_t id, const QString& text, int image) {
   auto* action = new QAction(ToolbarIcon(image), text, this);
   action->setData(id);
   action->setObjectName(QString::number(id));
-  action->setToolTip(Text(ToolTipText(id)));
+  action->setToolTip(QtText(ToolTipText(id)));
   connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
   actions_.emplace(id, action);
   return action;
@@ -503,7 +486,7 @@ void ShowTextAsItStands(QAction& action, QToolBar& toolbar) {
 // it sends, "command 507". The end-to-end tests find each button by that id.
 void DescribeCommand(QWidget& button, int32_t id) {
   const QString command = QStringLiteral("command %1").arg(id);
-  const QString tip = Text(ToolTipText(id));
+  const QString tip = QtText(ToolTipText(id));
   button.setAccessibleDescription(tip.isEmpty() ? command : tip + " (" + command + ")");
 }
 
@@ -520,7 +503,7 @@ void MainWindow::CreateMainToolbar() {
     }
     const QString text = button.id == CmdImportScale
                              ? QString::fromStdString(ImportScaleLabel(game_.options.ImportSize))
-                             : Text(button.text);
+                             : QtText(button.text);
     QAction* action = CommandAction(button.id, text, button.image);
     action->setCheckable(button.style == ButtonStyle::Check);
     mainToolbar_->addAction(action);
@@ -562,7 +545,7 @@ void MainWindow::CreateToolsToolbar() {
   toolsGroup_ = new QActionGroup(this);
   toolsGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   for (const ToolbarButton& button : ToolsToolbarButtons()) {
-    QAction* action = CommandAction(button.id, Text(button.text), button.image);
+    QAction* action = CommandAction(button.id, QtText(button.text), button.image);
     action->setCheckable(true);
     toolsGroup_->addAction(action);
     toolsToolbar_->addAction(action);
@@ -888,7 +871,7 @@ void MainWindow::StopSound() {
 
 void MainWindow::SetCaption(std::string_view text) {
   simulation_->DiscardCaption();
-  SetTitle(Text(text));
+  SetTitle(QtText(text));
 }
 
 void MainWindow::BlankPlayfield(uint32_t colourRef) {
@@ -952,7 +935,12 @@ void MainWindow::ZoomAtCursor(Point menuPoint) {
   OpenZoomView(this, playfield_->Presented(), QPoint(client.x, client.y));
 }
 
-void MainWindow::PrintGame() { grainbox::PrintGame(this, game_.options); }
+void MainWindow::PrintGame() {
+  if (!grainbox::PrintGame(this, game_.options)) {
+    ShowCenteredMessage("The printer could not be started, so nothing was printed.", "Print",
+                        MessageButtons::Ok, MessageIcon::Warning);
+  }
+}
 
 void MainWindow::CaptureActiveWindow() {
   CaptureWindowToClipboard(*QGuiApplication::clipboard(), QApplication::activeWindow());
@@ -970,7 +958,7 @@ void MainWindow::CopySelectionToClipboard(Point corner1, Point corner2) {
 void MainWindow::CheckForUpdate() {
   // The check's boxes and downloads never touch the world.
   const HoldsLifted lifted(simulation_->Runner());
-  if (updateCheck_) updateCheck_->CheckForUpdate(Text(kVersionText));
+  if (updateCheck_) updateCheck_->CheckForUpdate(QtText(kVersionText));
 }
 
 bool MainWindow::UpdateRestartRequested() const {

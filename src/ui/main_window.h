@@ -143,7 +143,7 @@ class MainWindow : public QWidget, public Shell {
   void CopySelectionToClipboard(Point corner1, Point corner2) override;
   std::unique_ptr<StampSource> LoadStampPicture(const std::filesystem::path& path,
                                                 float scale) override;
-  void PrepareUpdateCheck(const UpdateConfig& config) override;
+  std::string PrepareUpdateCheck(const UpdateConfig& config) override;
   void BuildAccelerators() override;
   void LoadCursorsAndSounds() override;
   void BuildMenus() override;
@@ -182,6 +182,7 @@ class MainWindow : public QWidget, public Shell {
   void CreateMenus();
   // The stored placement, kept to what the screen can show, around the frame as it is now.
   FramedPlacement PlacementForFrame() const;
+  // Once the frame is known, or none came: the stored placement applied around it.
   void CorrectPlacementForFrame();
   void CreateMainToolbar();
   void FitToolbars();
@@ -231,7 +232,6 @@ class MainWindow : public QWidget, public Shell {
   std::unique_ptr<WindowUpdateLink> updateLink_;
   std::unique_ptr<UpdateCheck> updateCheck_;
   WindowRect requestedPlacement_{};
-  int placementTries_ = 0;
   bool placementSettled_ = false;
   bool started_ = false;
   bool stopped_ = false;

@@ -234,7 +234,7 @@ TEST_F(CommandsTest, UnknownIdsAndSeparatorsChangeNothing) {
 }
 
 TEST_F(CommandsTest, RestartAsksWhileConfirmationIsOn) {
-  SaveGame(SessionPath(folder.Path()), game.world);
+  ASSERT_TRUE(SaveGame(SessionPath(folder.Path()), game.world).Ok());
   game.world.ParticleCount = 5;
   shell.messageAnswers.push_back(MessageResult::Cancel);
   Run(CmdRestart);
@@ -259,6 +259,23 @@ TEST_F(CommandsTest, RestartAsksWhileConfirmationIsOn) {
   Run(CmdRestart);
   EXPECT_EQ(shell.messages.size(), 2u);
   EXPECT_EQ(game.world.StreamTable.size(), 1u);
+}
+
+TEST_F(CommandsTest, RestartNamesASessionFileThatCannotBeDeleted) {
+  // A folder that is not empty stands where the session file goes: it cannot be removed.
+  std::filesystem::create_directories(SessionPath(folder.Path()) / "inside");
+  game.options.AskConfirmation = 0;
+  game.world.ParticleCount = 5;
+  Run(CmdRestart);
+  EXPECT_EQ(game.world.ParticleCount, 0);
+  ASSERT_EQ(shell.messages.size(), 1u);
+  const auto& message = shell.messages[0];
+  EXPECT_EQ(message.caption, "Restart Game");
+  EXPECT_EQ(message.icon, MessageIcon::Warning);
+  EXPECT_NE(message.text.find("\"" + SessionPath(folder.Path()).string() + "\" could not be deleted ("),
+            std::string::npos)
+      << message.text;
+  EXPECT_NE(message.text.find("The game starts over"), std::string::npos) << message.text;
 }
 
 TEST_F(CommandsTest, OpeningAndSavingRunPausedAndRestoreTheRunningFlag) {

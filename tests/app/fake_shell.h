@@ -126,8 +126,10 @@ class FakeShell final : public Shell {
                                                 float scale) override {
     return pictureLoader ? pictureLoader(path, scale) : nullptr;
   }
-  void PrepareUpdateCheck(const UpdateConfig& config) override {
+  // The certificate is read as the window's update check reads it.
+  std::string PrepareUpdateCheck(const UpdateConfig& config) override {
     Record("PrepareUpdateCheck " + config.host + ":" + std::to_string(config.port));
+    return ReadTrustedCertificate(config).problem;
   }
   void BuildAccelerators() override { Record("BuildAccelerators"); }
   void LoadCursorsAndSounds() override { Record("LoadCursorsAndSounds"); }

@@ -196,6 +196,17 @@ TEST_F(StartTest, TheSettingsFileSetsTheUpdateTheHelpPageAndTheTimer) {
   EXPECT_EQ(terminal.str(), "");
 }
 
+TEST_F(StartTest, AnUpdateCertificateThatCannotServeIsNamedAtStart) {
+  const std::filesystem::path certificate = folder / "publisher.pem";
+  WriteText(game.settingsPath, "[Update]\nUpdateCertificate=" + certificate.string() + "\n");
+  Start();
+  EXPECT_EQ(terminal.str(), "grainbox: the update certificate \"" + certificate.string() +
+                                "\" is not read (No such file or directory); Online Update is "
+                                "not available\n");
+  // The rest of the start goes on.
+  EXPECT_EQ(shell.calls.back(), "StartGameTimer");
+}
+
 TEST_F(StartTest, ASettingsFileThatIsNotReadIsNamedOnceAndTheDefaultsApply) {
   std::filesystem::create_directories(game.settingsPath / "inside");
   Start();

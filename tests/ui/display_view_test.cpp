@@ -176,6 +176,18 @@ class DisplayViewTest : public QObject {
     QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
   }
 
+  void aPrinterThatCannotTakeThePageReportsIt() {
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("missing/print.pdf")));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QVERIFY(!PrintPicture(printer, picture));
+    printer.setOutputFileName(folder.filePath(QStringLiteral("print.pdf")));
+    QVERIFY(!PrintPicture(printer, QImage()));
+  }
+
   void captureCopiesTheActiveWindowsPictureAndNothingWithoutOne() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("kept"));
@@ -202,7 +214,7 @@ class DisplayViewTest : public QObject {
         duringDialog = options.PlayGame;
         if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
       });
-      PrintGame(&window, options);
+      QVERIFY(PrintGame(&window, options));  // cancelled: nothing failed
       QCOMPARE(duringDialog, 0);
       QCOMPARE(options.PlayGame, playing);
     }

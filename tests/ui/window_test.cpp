@@ -314,7 +314,7 @@ class WindowTest : public QObject {
     window.BuildGamesMenu();
     QCOMPARE(Texts(window.GamesMenu()->actions()), QStringList({"No game files found!"}));
     QCOMPARE(window.GamesMenu()->actions()[0]->data().toInt(), 1000);
-    SaveGame(GamesFolder(program.folder.Path()) / "tower.gam", program.game->world);
+    QVERIFY(SaveGame(GamesFolder(program.folder.Path()) / "tower.gam", program.game->world).Ok());
     window.BuildGamesMenu();
     QCOMPARE(Texts(window.GamesMenu()->actions()), QStringList({"tower"}));
     QCOMPARE(window.GamesMenu()->actions()[0]->data().toInt(), 1001);
