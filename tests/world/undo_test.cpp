@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "oracle/world_compare.h"
+#include "support/same_cells.h"
 #include "world/barriers.h"
 #include "world/emission.h"
 #include "world/game_cycle.h"
@@ -25,45 +26,8 @@ namespace {
 
 constexpr uint32_t kBackground = 0x000010;
 
-::testing::AssertionResult Valid(const World& world) {
-  if (const auto violation = ValidateWorld(world)) {
-    return ::testing::AssertionFailure() << *violation;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// The world as the player sees and plays it: both tables, every pixel, every cell's state, and
-// for a grain its colour, kind and reserved words, whichever slot holds it.
-::testing::AssertionResult SameCells(const World& a, const World& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) {
-    return ::testing::AssertionFailure() << "the grids differ in size";
-  }
-  if (a.StreamTable != b.StreamTable) return ::testing::AssertionFailure() << "the streams differ";
-  if (a.BarrierTable != b.BarrierTable) {
-    return ::testing::AssertionFailure() << "the barriers differ";
-  }
-  const auto grain = [](const World& w, int32_t state) {
-    Particle record = w.ParticleTable.Read(state);
-    record.x = record.y = 0;
-    return record;
-  };
-  for (int32_t y = 0; y < a.Height(); ++y) {
-    for (int32_t x = 0; x < a.Width(); ++x) {
-      const int32_t sa = a.CellAt(x, y);
-      const int32_t sb = b.CellAt(x, y);
-      const bool ga = sa >= 1 && sa <= a.ParticleTable.Capacity();
-      const bool gb = sb >= 1 && sb <= b.ParticleTable.Capacity();
-      const bool same = a.PixelAt(x, y) == b.PixelAt(x, y) &&
-                        (ga || gb ? ga && gb && grain(a, sa) == grain(b, sb) : sa == sb);
-      if (!same) {
-        return ::testing::AssertionFailure()
-               << "cell (" << x << ", " << y << "): state " << sa << " pixel " << a.PixelAt(x, y)
-               << " against state " << sb << " pixel " << b.PixelAt(x, y);
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
+using testing::SameCells;
+using testing::Valid;
 
 // Everything, every record and counter included.
 ::testing::AssertionResult SameWorld(const World& a, const World& b) {
