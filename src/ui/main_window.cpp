@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/added_commands.h"
 #include "app/caption.h"
 #include "ui/printing.h"
 #include "ui/selection_view.h"
@@ -167,6 +168,7 @@ void MainWindow::Start() {
   updateLink_ = std::make_unique<WindowUpdateLink>(*this);
   updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, updateConfig, game_.executable);
   BuildAccelerators();
+  BuildAddedKeys();
   Trace(game_, *this, "CreateSubfolders");
   for (const char* name : {"files", "images", "games"}) {
     std::error_code error;
@@ -324,6 +326,17 @@ void MainWindow::BuildAccelerators() {
     auto* shortcut = new QShortcut(QKeySequence(Text(accelerator.keys)), this);
     shortcut->setContext(Qt::WindowShortcut);
     const int32_t id = accelerator.id;
+    connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
+  }
+}
+
+void MainWindow::BuildAddedKeys() {
+  // Shortcuts of their own beside the original table, in no menu: the original's keys, menus and
+  // buttons stay as they are.
+  for (const AddedKey& key : AddedKeys()) {
+    auto* shortcut = new QShortcut(QKeySequence(Text(key.keys)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const int32_t id = key.id;
     connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
   }
 }

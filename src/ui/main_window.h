@@ -157,6 +157,8 @@ class MainWindow : public QWidget, public Shell {
 
  private:
   void BuildAccelerators();
+  // The keys of the added commands (app/added_commands.h).
+  void BuildAddedKeys();
   void BuildToolbarImagesAndSettingsMenu();
   void CreateMenus();
   // The stored placement, kept to what the screen can show, around the frame as it is now.

@@ -166,15 +166,18 @@ bool EditRecord::Close(const World& world) {
     previous = change.index;
     ++cellCount_;
     const auto add = [&](Side& side, uint32_t pixel, int32_t state, int32_t grain) {
-      side.pixels.Add(pixel);
-      side.states.Add(ZigZag(state));
       side.grains.Add(grain >= 0 ? 1u : 0u);
-      if (grain >= 0) {
-        Particle record = capture->grains[static_cast<std::size_t>(grain)];
-        record.x = 0;
-        record.y = 0;
-        side.records.Add(record, kindColours_);
+      if (grain < 0) {
+        side.states.Add(ZigZag(state));
+        side.pixels.Add(pixel);
+        return;
       }
+      side.states.Add(0);  // the slot is not kept: a grain that comes back takes a free one
+      Particle record = capture->grains[static_cast<std::size_t>(grain)];
+      side.pixels.Add(pixel ^ static_cast<uint32_t>(record.colour));
+      record.x = 0;
+      record.y = 0;
+      side.records.Add(record, kindColours_);
     };
     add(before_, change.beforePixel, change.beforeState, change.beforeGrain);
     add(after_, change.afterPixel, change.afterState, change.afterGrain);
@@ -236,7 +239,7 @@ void EditRecord::Apply(World& world, const Side& side, uint32_t background) cons
       record.y = static_cast<int32_t>(i / width);
       table.Write(slot, record);
       cell = slot;
-      pixels[i] = pixel;
+      pixels[i] = pixel ^ static_cast<uint32_t>(record.colour);
       continue;
     }
     if (occupied) table.Kill(cell);

@@ -94,7 +94,7 @@ class EditRecord {
 
   // One side, before or after, of every changed cell.
   struct Side {
-    PackedWords pixels;
+    PackedWords pixels;  // a grain's as its difference (exclusive or) from the grain's colour
     PackedWords states;  // ZigZag of the state
     PackedWords grains;  // 1 where the cell held a grain
     ParticleColumns records;  // one per grain: colour, kind and reserved words

@@ -9,11 +9,14 @@
 
 namespace grainbox {
 
-// The bytes are tokens: a header number h, then for a run (h odd) one value that repeats h / 2
-// times, for a literal stretch (h even) h / 2 values. Every number is written seven bits to a
-// byte, low bits first, the top bit set on all but its last byte, so a value below 128 takes one
-// byte and none more than five. Three or more equal values in a row make a run; a literal
-// stretch is cut every kLiteralLimit values so that the writer's buffer stays small.
+// The bytes are tokens: a header number h, then n = h / 4 values by its low two bits: 1, a run,
+// one number that repeats n times; 0, a literal stretch of n numbers; 2, a literal stretch of n
+// values of three bytes each, low byte first (pixels, whose top byte is 0, where numbers would
+// take four); 3, a literal stretch of n values below 16, two to a byte, the first in the low
+// half (grain kinds, flags). A number is written seven bits to a byte, low bits first, the top bit set on all
+// but its last byte, so a value below 128 takes one byte and none more than five. Three or more
+// equal values in a row make a run; a literal stretch is cut every kLiteralLimit values so that
+// the writer's buffer stays small, and is written in whichever of its two forms is shorter.
 //
 // Why not a general-purpose compressor: the grids hold long runs (empty cells, barriers, a
 // background) and the particle table small numbers (kinds, positions), which this packs to about
@@ -44,8 +47,9 @@ class PackedWords {
     const PackedWords& words_;
     std::size_t at_ = 0;         // next byte
     std::size_t left_ = 0;       // values left in the current token
-    bool run_ = false;
+    uint32_t form_ = 0;          // the low two bits of its header
     uint32_t runValue_ = 0;
+    bool highHalf_ = false;      // in a stretch of halves: the next value is the byte's high half
   };
 
  private:
@@ -55,6 +59,8 @@ class PackedWords {
 
   std::vector<uint8_t> bytes_;
   std::vector<uint32_t> pending_;  // literal values not yet written
+  std::size_t pendingNumberBytes_ = 0;  // what they take as numbers
+  uint32_t pendingLargest_ = 0;
   uint32_t repeatValue_ = 0;       // the latest value, and how often it came in a row
   std::size_t repeatCount_ = 0;
   std::size_t count_ = 0;

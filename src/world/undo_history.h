@@ -13,11 +13,13 @@
 
 namespace grainbox {
 
-// What the history may hold in all, undo and redo steps together. A pen stroke holds a few
-// kilobytes, a stamp of a 1920 x 1080 picture some megabytes, and a restart or an opened game on
-// a 1920 x 1080 grid with 1,000,000 grains about 4 MB for the world before it (the benchmark
-// "undo" measures them), so the budget keeps well over 50 steps of any kind.
-inline constexpr std::size_t kUndoBudgetBytes = std::size_t{256} << 20;
+// What the history may hold in all, undo and redo steps together. On a 1920 x 1080 playfield
+// holding 1,000,000 grains (bench/undo_bench.cpp measures it) a full-width pen stroke of width 50
+// across the grains holds 0.07 MiB, a restart 3.4 MiB (the world before it), a game of as many
+// grains opened over them 6.8 MiB (both worlds) and the heaviest stamp, a 1920 x 1080 picture of
+// noise over everything, 6.7 MiB; so the budget keeps at least 56 steps of the heaviest kinds,
+// and thousands of ordinary ones.
+inline constexpr std::size_t kUndoBudgetBytes = std::size_t{384} << 20;
 
 class UndoHistory {
  public:

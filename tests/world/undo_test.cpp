@@ -442,6 +442,8 @@ TEST(PackedWordsTest, GivesBackRunsLiteralsAndLargeValues) {
       {1, 1},
       {5, 5, 5},
       {0xFFFFFFFFu, 0x80000000u, 127, 128, 16383, 16384},
+      {1, 2, 1, 2, 15},                             // halves, an odd count
+      {0x123456, 0xABCDEF, 0x000001, 0xFFFFFF, 7},  // three bytes each
   };
   std::vector<uint32_t> mixed;
   for (uint32_t i = 0; i < 10000; ++i) mixed.push_back(i % 3 == 0 ? i : i / 1000);
@@ -460,6 +462,16 @@ TEST(PackedWordsTest, GivesBackRunsLiteralsAndLargeValues) {
     EXPECT_EQ(back, values);
     EXPECT_EQ(reader.Next(), 0u) << "past the end";
   }
+  // Kinds take half a byte, pixels three bytes.
+  const auto packedSize = [](uint32_t (*value)(uint32_t)) {
+    PackedWords words;
+    for (uint32_t i = 0; i < 10000; ++i) words.Add(value(i));
+    words.Finish();
+    words.Shrink();
+    return words.SizeInBytes();
+  };
+  EXPECT_LT(packedSize([](uint32_t i) { return (i * 7 + i / 3) % 9; }), 5100u);
+  EXPECT_LT(packedSize([](uint32_t i) { return (i * 2654435761u) & 0xFFFFFFu; }), 30100u);
   PackedWords run;
   for (int i = 0; i < 100000; ++i) run.Add(CellEmpty);
   run.Finish();
