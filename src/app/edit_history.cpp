@@ -39,20 +39,21 @@ void CancelEdit(Game& game) { game.history.Cancel(); }
 
 CellRect WholeGrid(const World& world) { return {0, 0, world.Width() - 1, world.Height() - 1}; }
 
+CellRect SegmentArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t penWidth) {
+  const int64_t margin = int64_t{std::max(penWidth, 0)} + 2;
+  return {Clamp32(int64_t{std::min(x0, x1)} - margin), Clamp32(int64_t{std::min(y0, y1)} - margin),
+          Clamp32(int64_t{std::max(x0, x1)} + margin), Clamp32(int64_t{std::max(y0, y1)} + margin)};
+}
+
 CellRect PenArea(const Game& game, int32_t cx, int32_t cy, int32_t keys) {
-  // CutOrDraw pins the point to the anchor with Ctrl and Shift and draws from the anchor; an
-  // erase covers the pen's square around the point, a stroke w + 3 copies of the line from the
-  // anchor, shifted by up to w + 1 rows. A margin of w + 2 all round holds both.
+  // CutOrDraw sets the anchor at the drag's first point, pins the point to it with Ctrl and
+  // Shift, and draws from the anchor or erases around the point.
   const bool anchored = game.pen.anchorX != -1;
   const int32_t ax = anchored ? game.pen.anchorX : cx;
   const int32_t ay = anchored ? game.pen.anchorY : cy;
   if ((keys & kKeyControl) != 0) cy = ay;
   if ((keys & kKeyShift) != 0) cx = ax;
-  const int64_t margin = int64_t{std::max(game.options.PenWidth, 0)} + 2;
-  return {Clamp32(int64_t{std::min(ax, cx)} - margin),
-          Clamp32(int64_t{std::min(ay, cy)} - PlayfieldTop - margin),
-          Clamp32(int64_t{std::max(ax, cx)} + margin),
-          Clamp32(int64_t{std::max(ay, cy)} - PlayfieldTop + margin)};
+  return SegmentArea(ax, ay - PlayfieldTop, cx, cy - PlayfieldTop, game.options.PenWidth);
 }
 
 CellRect StampArea(int32_t width, int32_t height, int32_t x, int32_t y) {

@@ -53,8 +53,12 @@ class EditStep {
 
 // The areas of the edits, in cells of the playfield.
 CellRect WholeGrid(const World& world);
-// What one CutOrDraw call at client point (cx, cy) may change: the pen's square, or its stroke
-// from the drag's anchor, as wide as the pen with the stroke's extra rows.
+// What the pen of `penWidth` may change going from cell (x0, y0) to cell (x1, y1), drawing
+// (DrawBarrierStroke: w + 3 copies of the line, shifted by up to w + 1 rows) or erasing
+// (EraseSquare around each point): the segment's box with a margin of w + 2 all round.
+CellRect SegmentArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t penWidth);
+// What one CutOrDraw call at client point (cx, cy) may change: its segment from the drag's
+// anchor, after the pinning by Ctrl and Shift.
 CellRect PenArea(const Game& game, int32_t cx, int32_t cy, int32_t keys);
 // Where a width x height picture centred on client point (x, y) lands (StampImage).
 CellRect StampArea(int32_t width, int32_t height, int32_t x, int32_t y);
