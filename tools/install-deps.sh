@@ -10,7 +10,8 @@ game_packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-multimedia-dev
   libespeak-ng-dev espeak-ng-data libssl-dev
 )
-# The tests, the benchmarks, the clang build with sanitizers and fuzzers, and clang-format.
+# The tests, the benchmarks, the clang build with sanitizers and fuzzers, clang-format, and the
+# tools that look into the Debian package (CPack needs dpkg-dev's dpkg-shlibdeps and `file`).
 test_packages=(
   clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -19,6 +20,7 @@ test_packages=(
   openssl python3
   libx11-dev libxfixes-dev
   at-spi2-core dbus-daemon python3-pyatspi
+  desktop-file-utils man-db file
 )
 
 want=("${game_packages[@]}")

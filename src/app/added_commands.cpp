@@ -5,6 +5,7 @@
 
 #include "app/added_command_ids.h"
 #include "app/edit_history.h"
+#include "app/extra_keys.h"
 
 namespace grainbox {
 namespace {
@@ -15,19 +16,35 @@ constexpr std::array<AddedKey, 3> kAddedKeys = {{
     {"F11", CmdShowKeys, "Shows this list"},
 }};
 
+// What the keys the window runs by itself (extra_keys.h) do, for the list.
+std::string_view ExtraKeyText(ExtraKey key) {
+  switch (key) {
+    case ExtraKey::SingleStep:
+      return "Single step: while paused, runs one cycle";
+    case ExtraKey::Screenshot:
+      return "Screenshot: the playfield to a PNG file in the screenshots folder";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::span<const AddedKey> AddedKeys() { return kAddedKeys; }
 
 std::string AddedKeysText() {
   std::string text;
-  for (const AddedKey& key : kAddedKeys) {
+  const auto line = [&text](std::string_view keys, std::string_view what) {
     if (!text.empty()) text += "\r\n";
-    text += key.keys;
+    text += keys;
     text += "\t";
-    text += key.text;
-  }
-  text += "\r\n\r\nUndo puts back the cells the edit changed. Erased grains come back only where "
+    text += what;
+  };
+  for (const AddedKey& key : kAddedKeys) line(key.keys, key.text);
+  for (const ExtraKeyBinding& binding : kExtraKeys) line(binding.keys, ExtraKeyText(binding.key));
+  line("Middle button", "A straight line with the pen; with Shift, a rectangle");
+  text += "\r\n\r\nUndo takes back a pen or eraser drag, a line or rectangle, a spout, a stamp, a "
+          "selection erase, a barrier, stream or particle command, a restart or an opened game. "
+          "It puts back the cells the edit changed. Erased grains come back only where "
           "no grain is now; grains that moved since stay where they are. A restart or an opened "
           "game is taken back whole.";
   return text;

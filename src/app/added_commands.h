@@ -23,7 +23,8 @@ struct AddedKey {
 // Ctrl+Z for the trace window.
 std::span<const AddedKey> AddedKeys();
 
-// The "Keys" box's text: one line per added key.
+// The "Keys" box's text: one line per added key, the keys the window runs by itself
+// (extra_keys.h) and the middle button's shapes included, then the rule of undo in short.
 std::string AddedKeysText();
 
 // Runs an added command; other ids do nothing.

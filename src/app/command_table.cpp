@@ -176,6 +176,29 @@ std::string_view ToolTipText(int32_t id) {
   return {};
 }
 
+std::string_view CommandName(int32_t id) {
+  const std::array<std::span<const ToolbarButton>, 2> toolbars = {kMainToolbar, kToolsToolbar};
+  for (const std::span<const ToolbarButton> buttons : toolbars) {
+    for (const ToolbarButton& button : buttons) {
+      if (button.id == id && !button.text.empty()) return button.text;
+    }
+  }
+  const std::array<std::span<const MenuItem>, 5> menus = {kSettingsMenu, kContextMenu, kHelpMenu,
+                                                           kPrintMenu, kSelectionMenu};
+  for (const std::span<const MenuItem> menu : menus) {
+    for (const MenuItem& item : menu) {
+      if (item.id == id && item.text != "-") return item.text;
+    }
+  }
+  if (const std::string_view tip = ToolTipText(id); !tip.empty()) return tip;
+  for (const Accelerator& accelerator : kAccelerators) {
+    if (accelerator.id == id) return accelerator.keys;
+  }
+  if (IsGamesCommand(id)) return "Games Menu";
+  if (IsPictureCommand(id)) return "Picture Button";
+  return {};
+}
+
 int32_t* CheckMarkOption(Options& options, int32_t id) {
   switch (id) {
     case CmdShowStatus: return &options.ShowStatus;

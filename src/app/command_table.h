@@ -53,6 +53,11 @@ std::span<const Accelerator> Accelerators();
 // The tool tip of a toolbar button, or the empty text.
 std::string_view ToolTipText(int32_t id);
 
+// What the crash report calls a command: its button or menu text, else its tool tip, else its
+// key; the empty text for an unknown id. Reads constant tables only, so a signal handler may call
+// it.
+std::string_view CommandName(int32_t id);
+
 // The option behind the check mark of a Settings-menu item, or nullptr for an item without one.
 struct Options;
 int32_t* CheckMarkOption(Options& options, int32_t id);

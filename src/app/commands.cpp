@@ -249,6 +249,7 @@ void SetMode(Game& game, Shell& shell, int32_t id) {
 }
 
 void DispatchCommand(Game& game, Shell& shell, int32_t id, std::string_view itemText) {
+  game.recentCommands.Record(id);
   Options& options = game.options;
   World& world = game.world;
   if (IsGamesCommand(id)) {

@@ -9,6 +9,7 @@ Game::Game(int32_t gridWidth, int32_t gridHeight, std::filesystem::path baseFold
            std::filesystem::path settingsFile)
     : base(std::move(baseFolder)),
       settingsPath(std::move(settingsFile)),
+      helpFolder(base),
       world(gridWidth, gridHeight, 0) {}
 
 void Trace(const Game& game, Shell& shell, std::string_view name) {

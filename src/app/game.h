@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/recent_commands.h"
 #include "app/shell.h"
 #include "world/options.h"
 #include "world/barriers.h"
@@ -28,12 +29,14 @@ struct SelectionDrag {
 
 struct Game {
   // A world of gridWidth x gridHeight cells (the virtual screen) whose files live below `base`
-  // (the executable's folder): the settings file `settingsPath`, files/, images/ and games/.
+  // (the executable's folder, or an installed copy's data folder): files/, images/ and games/;
+  // the settings file is `settingsPath`.
   Game(int32_t gridWidth, int32_t gridHeight, std::filesystem::path base,
        std::filesystem::path settingsPath);
 
   std::filesystem::path base;
   std::filesystem::path settingsPath;
+  std::filesystem::path helpFolder;  // holds the help page below sw/: `base`, or an install's share
   std::filesystem::path executable;  // the running program's file, which an update replaces
   Options options;
   World world;
@@ -48,6 +51,7 @@ struct Game {
   int32_t skipNextDrag = 0;     // 1: the next captured mouse move is ignored
   SelectionDrag selection;
   UndoHistory history;  // the player's edits, to take back (app/edit_history.h)
+  RecentCommands recentCommands;  // the last commands dispatched, for a crash report
 };
 
 // Writes `name` as one line into the trace window while tracing is on.

@@ -5,12 +5,18 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <unistd.h>
 
+#include "app/command_table.h"
+#include "app/crash_report.h"
 #include "app/game.h"
+#include "app/version.h"
+#include "storage/program_folders.h"
 #include "ui/main_window.h"
-#include "storage/settings.h"
 #include "update/qt/replace_and_restart.h"
 
 namespace {
@@ -41,9 +47,62 @@ void CloseOnTerminationSignals(grainbox::MainWindow& window) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+constexpr char kUsage[] = R"(Usage: grainbox [--help | --version]
+A falling-sand sandbox: pour grains of nine materials from spouts and shape their flow.
+
+  --help      print this text and exit
+  --version   print the program's name and version and exit
+
+Any other argument is ignored and the game starts.
+
+A copy in a folder it may write to keeps its settings (grainbox.ini), games, session and
+pictures beside itself. An installed copy keeps its settings in $XDG_CONFIG_HOME/grainbox
+(~/.config/grainbox) and the rest in $XDG_DATA_HOME/grainbox (~/.local/share/grainbox).
+)";
+
+// What the arguments ask for: the first --help or --version prints its text instead of starting.
+enum class Request { StartGame, PrintHelp, PrintVersion };
+
+Request ReadArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return Request::PrintHelp;
+    if (std::strcmp(argv[i], "--version") == 0) return Request::PrintVersion;
+  }
+  return Request::StartGame;
+}
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// Where this copy keeps its files; an installed copy's folders are made, and seeded with the
+// shipped pictures, before anything reads them. What fails is told on the terminal.
+grainbox::ProgramFolders SetUpProgramFolders(const std::filesystem::path& executable) {
+  const std::filesystem::path shared =
+      grainbox::InstalledSharedFolder(executable, GRAINBOX_SHARED_FROM_BIN);
+  grainbox::ProgramFolders folders = grainbox::ChooseProgramFolders(
+      executable, shared, grainbox::ProbeExecutableFolder(executable, shared), EnvironmentValue);
+  if (!folders.problem.empty()) std::cerr << "grainbox: " << folders.problem << "\n";
+  for (const std::string& problem : grainbox::PrepareProgramFolders(folders)) {
+    std::cerr << "grainbox: " << problem << "\n";
+  }
+  return folders;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before any window system is needed.
+  if (const Request request = ReadArguments(argc, argv); request != Request::StartGame) {
+    if (request == Request::PrintHelp) {
+      std::cout << kUsage;
+    } else {
+      std::cout << grainbox::kTitleText << "\n";
+    }
+    return std::cout.flush() ? 0 : 1;
+  }
   // One cell is one device pixel: the layout is in pixels, so no scaling of the window.
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -53,12 +112,16 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(":/icons/aaa.svg"));
 
   const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
-  const std::filesystem::path base = executable.parent_path();
+  const grainbox::ProgramFolders folders = SetUpProgramFolders(executable);
   const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-  grainbox::Game game(std::max(1, desktop.width()), std::max(1, desktop.height()), base,
-                      grainbox::SettingsPath(executable));
-
+  grainbox::Game game(std::max(1, desktop.width()), std::max(1, desktop.height()), folders.data,
+                      folders.settingsFile);
+  game.helpFolder = folders.shipped;
   game.executable = executable;
+  // From here a fatal signal leaves a report beside the session and never saves; declared before
+  // the window so that it is still there while the window goes.
+  const grainbox::CrashReporter crashReporter(grainbox::CrashReportPath(game.base),
+                                              game.recentCommands, &grainbox::CommandName);
   grainbox::MainWindow window(game);
   CloseOnTerminationSignals(window);
   // At logout the desktop ends the program: save as a close would, before it does.

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -20,9 +21,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 
 #include "app/added_commands.h"
+#include "app/crash_report.h"
 #include "app/caption.h"
 #include "ui/printing.h"
 #include "ui/selection_view.h"
@@ -35,6 +38,8 @@
 #include "ui/dialogs.h"
 #include "app/exit_save.h"
 #include "app/mouse_modes.h"
+#include "app/pen_shapes.h"
+#include "app/screenshots.h"
 #include "ui/picture_thumbnails.h"
 #include "ui/playfield_view.h"
 #include "ui/simulation_thread.h"
@@ -124,7 +129,7 @@ MainWindow::MainWindow(Game& game)
     : game_(game),
       playfield_(new PlayfieldView(game.world.Width(), game.world.Height(), this)),
       scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
-  setWindowTitle(Text(kTitleText));
+  SetTitle(Text(kTitleText));
   setAccessibleName(Text(kTitleText));
   setWindowIcon(QIcon(":/icons/logo.svg"));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -141,9 +146,14 @@ MainWindow::MainWindow(Game& game)
   simulation_ = std::make_unique<SimulationThread>(
       game_, [this](QImage& frame) { playfield_->Present(frame); },
       [this](const QString& caption) {
-        if (game_.options.ShowStatus != 0) setWindowTitle(caption);
+        if (game_.options.ShowStatus != 0) SetTitle(caption);
       });
   connect(&timer_, &QTimer::timeout, this, [this] { simulation_->Tick(Extent()); });
+  captionNoteTimer_.setSingleShot(true);
+  connect(&captionNoteTimer_, &QTimer::timeout, this, [this] {
+    captionNote_.clear();
+    SetTitle(captionText_);
+  });
 }
 
 MainWindow::~MainWindow() = default;
@@ -164,7 +174,7 @@ void MainWindow::Start() {
   options.TimerInterval = 100;
   // The update server and the help page come from a section that the program never writes.
   const UpdateConfig updateConfig = ReadUpdateConfig(settings.file);
-  game_.helpPageAddress = HelpPageAddress(updateConfig, game_.base);
+  game_.helpPageAddress = HelpPageAddress(updateConfig, game_.helpFolder);
   updateLink_ = std::make_unique<WindowUpdateLink>(*this);
   updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, updateConfig, game_.executable);
   BuildAccelerators();
@@ -178,6 +188,8 @@ void MainWindow::Start() {
     }
   }
   RemoveStaleSaves(game_);
+  // Taken now, before this run could crash and leave a report of its own.
+  std::optional<CrashNotice> crashNotice = TakeCrashNotice(game_.base);
   Trace(game_, *this, "LoadCursors");
   cursors_ = LoadCursors();
   sounds_ = std::make_unique<SoundPlayer>(QStringLiteral(":/sounds"), this);
@@ -213,8 +225,16 @@ void MainWindow::Start() {
   // the frame's, so the client size is corrected once the frame is known.
   placementTries_ = 0;
   QTimer::singleShot(0, this, [this] { CorrectPlacementForFrame(); });
-  if (restored.start == SessionStart::Damaged) {
-    QTimer::singleShot(0, this, [this, restored] { ReportDamagedSession(restored); });
+  // One after the other: a box's own event loop would otherwise open the second over it.
+  const bool damaged = restored.start == SessionStart::Damaged;
+  if (crashNotice || damaged) {
+    QTimer::singleShot(0, this, [this, crashNotice, damaged, restored] {
+      if (crashNotice) {
+        ShowCenteredMessage(crashNotice->text, crashNotice->caption, MessageButtons::Ok,
+                            MessageIcon::Warning);
+      }
+      if (damaged) ReportDamagedSession(restored);
+    });
   }
 }
 
@@ -328,6 +348,66 @@ void MainWindow::BuildAccelerators() {
     const int32_t id = accelerator.id;
     connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
   }
+  for (const ExtraKeyBinding& binding : kExtraKeys) {
+    auto* shortcut = new QShortcut(QKeySequence(Text(binding.keys)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const ExtraKey key = binding.key;
+    connect(shortcut, &QShortcut::activated, this, [this, key] { RunExtraKey(key); });
+  }
+}
+
+void MainWindow::RunExtraKey(ExtraKey key) {
+  if (stopped_) return;  // the game has been saved: nothing may change it any more
+  switch (key) {
+    case ExtraKey::SingleStep:
+      StepOneCycle();
+      break;
+    case ExtraKey::Screenshot:
+      SaveScreenshot();
+      break;
+  }
+}
+
+void MainWindow::StepOneCycle() {
+  const WorldHold hold(simulation_->Runner());
+  if (game_.options.PlayGame != 0) return;
+  Trace(game_, *this, "SingleStep");
+  simulation_->StepOnce(Extent());
+}
+
+void MainWindow::SaveScreenshot() {
+  Trace(game_, *this, "SaveScreenshot");
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!playfield_->Presented().save(&buffer, "PNG")) {
+    ShowCaptionNote("Screenshot not saved: the picture could not be encoded");
+    return;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const ScreenshotResult result = WriteScreenshot(
+      ScreenshotFolder(game_.base), local,
+      std::span(reinterpret_cast<const unsigned char*>(png.constData()),
+                static_cast<std::size_t>(png.size())));
+  if (result.Ok()) {
+    ShowCaptionNote("Screenshot saved as " + QString::fromStdString(result.path.string()));
+  } else {
+    std::cerr << "grainbox: screenshot not saved: " << result.failure << "\n";
+    ShowCaptionNote("Screenshot not saved: " + QString::fromStdString(result.failure));
+  }
+}
+
+void MainWindow::SetTitle(const QString& text) {
+  captionText_ = text;
+  setWindowTitle(captionNote_.isEmpty() ? text : text + "    " + captionNote_);
+}
+
+void MainWindow::ShowCaptionNote(const QString& note) {
+  captionNote_ = note;
+  SetTitle(captionText_);
+  captionNoteTimer_.start(6000);
 }
 
 void MainWindow::BuildAddedKeys() {
@@ -684,7 +764,34 @@ bool MainWindow::PenTakesPress(QPoint client) const {
   return under == nullptr || under == playfield_ || playfield_->isAncestorOf(under);
 }
 
+void MainWindow::ShowShapePreview(QPoint client, Qt::KeyboardModifiers modifiers) {
+  const PenShape shape =
+      (modifiers & Qt::ShiftModifier) != 0 ? PenShape::Rectangle : PenShape::Line;
+  std::vector<QPolygon> polygons;
+  for (const std::vector<Point>& outline :
+       PenShapePreview(game_, shapeFrom_, Point{client.x(), client.y()}, shape)) {
+    QPolygon polygon;
+    for (const Point& p : outline) polygon << QPoint(p.x, p.y - PlayfieldTop);
+    polygons.push_back(polygon);
+  }
+  // A barrier stroke shows in the barrier colour, half seen through; the eraser as an outline.
+  QColor fill(Qt::transparent);
+  if (game_.options.ActionMode == ModeDraw) {
+    fill = ColourFromRef(static_cast<uint32_t>(game_.options.BGRBarrierColor));
+    fill.setAlpha(150);
+  }
+  playfield_->SetShapePreview(std::move(polygons), fill);
+}
+
 void MainWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    if (!PenTakesPress(event->position().toPoint())) return;
+    shaping_ = true;
+    const QPoint p = event->position().toPoint();
+    shapeFrom_ = Point{p.x(), p.y()};
+    ShowShapePreview(p, event->modifiers());
+    return;
+  }
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   if (!PenTakesPress(event->position().toPoint())) return;
   captured_ = true;
@@ -693,12 +800,25 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (shaping_) ShowShapePreview(event->position().toPoint(), event->modifiers());
   if (!captured_) return;
   const WorldHold hold(simulation_->Runner());
   OnMouseMove(game_, *this, MouseKeys(event), MousePoint(event));
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    if (!shaping_) return;
+    shaping_ = false;
+    playfield_->SetShapePreview({}, QColor());
+    if (stopped_) return;
+    const QPoint p = event->position().toPoint();
+    const PenShape shape =
+        (event->modifiers() & Qt::ShiftModifier) != 0 ? PenShape::Rectangle : PenShape::Line;
+    const WorldHold hold(simulation_->Runner());
+    DrawPenShape(game_, *this, shapeFrom_, Point{p.x(), p.y()}, shape);
+    return;
+  }
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   if (!captured_) return;
   captured_ = false;
@@ -747,7 +867,7 @@ void MainWindow::PlaySound(std::string_view name) {
 // the window's thread that holds the world.
 void MainWindow::UpdateCaption() {
   if (game_.options.ShowStatus == 0) return;
-  setWindowTitle(QString::fromStdString(StatusCaption(game_.options, game_.world, game_.clock)));
+  SetTitle(QString::fromStdString(StatusCaption(game_.options, game_.world, game_.clock)));
 }
 
 void MainWindow::PresentFrame() { playfield_->repaint(); }
@@ -811,7 +931,7 @@ void MainWindow::StopSound() {
 
 void MainWindow::SetCaption(std::string_view text) {
   simulation_->DiscardCaption();
-  setWindowTitle(Text(text));
+  SetTitle(Text(text));
 }
 
 void MainWindow::BlankPlayfield(uint32_t colourRef) {

@@ -16,6 +16,7 @@
 
 #include "app/window_placement.h"
 #include "app/command_table.h"
+#include "app/extra_keys.h"
 #include "app/game.h"
 #include "ui/mode_cursors.h"
 #include "app/shell.h"
@@ -159,6 +160,18 @@ class MainWindow : public QWidget, public Shell {
   void BuildAccelerators();
   // The keys of the added commands (app/added_commands.h).
   void BuildAddedKeys();
+  // The keys beyond the accelerator table (app/extra_keys.h).
+  void RunExtraKey(ExtraKey key);
+  // While paused, one cycle, presented with its caption; nothing while the game runs.
+  void StepOneCycle();
+  // The presented playfield to a new PNG file in the screenshots folder; the caption says where.
+  void SaveScreenshot();
+  // The middle-button drag: a line, or with Shift a rectangle, previewed over the picture and
+  // drawn by the pen at the release.
+  void ShowShapePreview(QPoint client, Qt::KeyboardModifiers modifiers);
+  // The caption: `text` as the program sets it, followed for a few seconds by a note.
+  void SetTitle(const QString& text);
+  void ShowCaptionNote(const QString& note);
   void BuildToolbarImagesAndSettingsMenu();
   void CreateMenus();
   // The stored placement, kept to what the screen can show, around the frame as it is now.
@@ -209,6 +222,11 @@ class MainWindow : public QWidget, public Shell {
   std::unique_ptr<SoundPlayer> sounds_;
   ModeCursors cursors_;
   bool captured_ = false;  // the left button went down on the window and is not yet up
+  bool shaping_ = false;   // a middle-button drag went down on the window and is not yet up
+  Point shapeFrom_;        // where it went down, in client coordinates
+  QString captionText_;    // the caption as last set, without the note
+  QString captionNote_;
+  QTimer captionNoteTimer_;
   std::unique_ptr<WindowUpdateLink> updateLink_;
   std::unique_ptr<UpdateCheck> updateCheck_;
   WindowRect requestedPlacement_{};

@@ -39,11 +39,37 @@ void PlayfieldView::SetSelectionFrame(std::optional<QRect> frame) {
   if (selection_) update(selection_->adjusted(-1, -1, 1, 1));
 }
 
+void PlayfieldView::SetShapePreview(std::vector<QPolygon> polygons, QColor fill) {
+  QRect changed;
+  for (const QPolygon& polygon : shapePreview_) changed |= polygon.boundingRect();
+  shapePreview_ = std::move(polygons);
+  shapeFill_ = fill;
+  for (const QPolygon& polygon : shapePreview_) changed |= polygon.boundingRect();
+  if (!changed.isEmpty()) update(changed.adjusted(-2, -2, 2, 2));
+}
+
 void PlayfieldView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect exposed = event->rect();
   painter.drawImage(exposed.topLeft(), *presented_, exposed);
   if (selection_) DrawSelectionFrame(painter, *selection_);
+  if (!shapePreview_.empty()) {
+    painter.save();
+    if (shapeFill_.alpha() > 0) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(shapeFill_);
+    } else {
+      // The selection frame's pen: visible over any ground.
+      painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+      QPen pen(QColor(255, 0, 0));
+      pen.setWidth(0);
+      pen.setStyle(Qt::DashLine);
+      painter.setPen(pen);
+      painter.setBrush(Qt::NoBrush);
+    }
+    for (const QPolygon& polygon : shapePreview_) painter.drawPolygon(polygon);
+    painter.restore();
+  }
 }
 
 }  // namespace grainbox

@@ -2,10 +2,13 @@
 // simulation copied for it; its mouse events pass on to the main window.
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QPolygon>
 #include <QRect>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 namespace grainbox {
 
@@ -26,6 +29,10 @@ class PlayfieldView : public QWidget {
 
   // A dashed frame drawn over the picture, in playfield coordinates; never into the picture.
   void SetSelectionFrame(std::optional<QRect> frame);
+  // The pen shape being dragged, drawn over the picture in playfield coordinates, never into it:
+  // filled with `fill` when it is opaque enough to see, else as a dashed outline. An empty list
+  // hides it.
+  void SetShapePreview(std::vector<QPolygon> polygons, QColor fill);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -34,6 +41,8 @@ class PlayfieldView : public QWidget {
   QImage black_;  // shown before the first frame
   QImage* presented_;
   std::optional<QRect> selection_;
+  std::vector<QPolygon> shapePreview_;
+  QColor shapeFill_;
 };
 
 }  // namespace grainbox

@@ -89,6 +89,13 @@ void SimulationThread::Stop() {
   runner_->Shutdown();
 }
 
+void SimulationThread::StepOnce(ClientExtent extent) {
+  host_->batchExtent = extent;
+  RunGameCycle(game_.world, game_.options, game_.random, game_.clock, *host_);
+  cyclesRun_.fetch_add(1, std::memory_order_relaxed);
+  EndBatch();
+}
+
 int64_t SimulationThread::ReadCounter() const {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                               origin_)

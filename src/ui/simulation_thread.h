@@ -44,6 +44,10 @@ class SimulationThread final : public BatchWork {
   // Waits for the cycle under way, if any, and runs no further cycle or frame: the world is the
   // window's from then on, as of the last whole cycle.
   void Stop();
+  // One cycle now, on the window's thread, which must hold the world: the cycle a batch runs,
+  // with its caption, then the frame of the world it leaves, both posted as a batch posts them.
+  // The window's single step; "PlayGame" is not looked at.
+  void StepOnce(ClientExtent extent);
 
   // The clock the cycles are timed with: nanoseconds of a steady clock. Any thread.
   int64_t ReadCounter() const;

@@ -431,6 +431,28 @@ TEST_F(CommandsTest, SelectionMenuErasesTheLatestAreaByKindAndCopiesThroughTheSh
   EXPECT_TRUE(Logged("copy 20,195 0,185"));
 }
 
+// What a crash report lists: every dispatched id in order, unknown ones too, each by the name of
+// its button or menu item, else its tool tip, else its key.
+TEST_F(CommandsTest, DispatchedCommandsAreRecordedForTheCrashReport) {
+  for (const int32_t id : {int32_t{CmdFaster}, int32_t{CmdImportScale}, int32_t{9999}}) Run(id);
+  ASSERT_EQ(game.recentCommands.Recorded(), 3u);
+  EXPECT_EQ(game.recentCommands.At(0), CmdFaster);
+  EXPECT_EQ(game.recentCommands.At(2), 9999);
+
+  const std::pair<int32_t, std::string_view> names[] = {
+      {CmdFaster, "Faster"},
+      {CmdImportScale, "Import Scale Factor"},  // the scale button's text is its scale
+      {CmdCompactParticles, "Compact Particle List"},
+      {CmdSelectionCancel, "Cancel"},
+      {CmdTrace, "Ctrl+Z"},
+      {CmdGamesFirst + 1, "Games Menu"},
+      {CmdPicturesFirst + 2, "Picture Button"},
+      {CmdSeparator, ""},
+      {9999, ""},
+  };
+  for (const auto& [id, name] : names) EXPECT_EQ(CommandName(id), name) << id;
+}
+
 TEST(CommandTexts, MessageBoxPlacementRoundsHalvesToEven) {
   EXPECT_EQ(CenterOverMainWindow({100, 50, 680, 600}, 200, 200), (Point{340, 250}));
   EXPECT_EQ(CenterOverMainWindow({100, 50, 681, 600}, 200, 200), (Point{340, 250}));

@@ -15,7 +15,9 @@
 #include "app/command_ids.h"
 #include "app/command_table.h"
 #include "app/commands.h"
+#include "app/extra_keys.h"
 #include "app/mouse_modes.h"
+#include "app/pen_shapes.h"
 #include "fake_shell.h"
 #include "storage/game_file.h"
 #include "support/same_cells.h"
@@ -130,6 +132,17 @@ const PlayerEdit kPlayerEdits[] = {
     {"AllStreamsRemoved", [](EditHistoryTest& t) { t.Run(CmdRemoveAllStreams); }},
     {"AllParticlesRemoved", [](EditHistoryTest& t) { t.Run(CmdRemoveAllParticles); }},
     {"Restart", [](EditHistoryTest& t) { t.Run(CmdRestart); }},
+    {"MiddleButtonLine",
+     [](EditHistoryTest& t) {
+       t.Run(CmdDrawBarrier);
+       DrawPenShape(t.game, t.shell, {15, PlayfieldTop + 20}, {145, kPileRow}, PenShape::Line);
+     }},
+    {"MiddleButtonRectangleErased",
+     [](EditHistoryTest& t) {
+       t.Run(CmdCutAll);
+       DrawPenShape(t.game, t.shell, {30, PlayfieldTop + 70}, {120, PlayfieldTop + 98},
+                    PenShape::Rectangle);
+     }},
 };
 
 class PlayerEditTest : public EditHistoryTest,
@@ -218,6 +231,10 @@ TEST_F(EditHistoryTest, TheKeysBoxListsTheAddedKeysWhichNoOriginalAcceleratorUse
         << key.keys;
     EXPECT_TRUE(IsAddedCommand(key.id));
     for (const Accelerator& original : Accelerators()) EXPECT_NE(original.keys, key.keys);
+    for (const ExtraKeyBinding& extra : kExtraKeys) EXPECT_NE(extra.keys, key.keys);
+  }
+  for (const ExtraKeyBinding& extra : kExtraKeys) {
+    EXPECT_NE(shell.messages[0].text.find(std::string(extra.keys) + "\t"), std::string::npos);
   }
   // Nothing to take back or make again: the keys do nothing.
   const World before = game.world;
