@@ -12,9 +12,10 @@ set(GRAINBOX_UPDATE_CORE_HEADERS update/executable_swap.h update/signature.h
 set(GRAINBOX_MAY_INCLUDE_world world)
 set(GRAINBOX_MAY_INCLUDE_storage storage world)
 set(GRAINBOX_MAY_INCLUDE_update ${GRAINBOX_UPDATE_CORE_HEADERS} storage/ini_file.h
-    storage/write_result.h storage/number_text.h world/rounding.h)
+    storage/write_result.h storage/number_text.h storage/bounded_read.h world/rounding.h)
+# The check's boxes are the program's own: its Qt half sees their interface (app/message_box.h).
 set(GRAINBOX_MAY_INCLUDE_update_qt update storage/ini_file.h storage/write_result.h
-    storage/number_text.h world/rounding.h)
+    storage/number_text.h world/rounding.h app/message_box.h)
 set(GRAINBOX_MAY_INCLUDE_app app ${GRAINBOX_UPDATE_CORE_HEADERS} storage world)
 # The thread hand-off sees its own two headers and nothing else of the project.
 set(GRAINBOX_MAY_INCLUDE_handoff app/handoff)

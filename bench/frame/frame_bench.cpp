@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -230,7 +231,11 @@ void WriteAgedPileSession(const std::filesystem::path& base, int32_t width, int3
     }
   }
   std::filesystem::create_directories(base / "files");
-  SaveGame(SessionPath(base), world);
+  // Without the session the program would start on a fresh playfield and measure that instead.
+  if (const WriteResult saved = SaveGame(SessionPath(base), world); !saved) {
+    std::fprintf(stderr, "the pile could not be saved as the session: %s\n", saved.failure.c_str());
+    std::exit(1);
+  }
   std::printf("pile: %d grains on a %d x %d playfield, aged %d cycles%s\n", slot, width, height,
               agingCycles,
               spouts ? ", then the default spouts until the table of 1,000,000 was full" : "");

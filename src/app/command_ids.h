@@ -1,22 +1,9 @@
-// The ids of the main window's children and of every command that a menu item, a toolbar button
-// or a key sends to it.
+// The id of every command that a menu item, a toolbar button or a key sends to the main window.
 #pragma once
 
 #include <cstdint>
 
 namespace grainbox {
-
-// Children of the main window.
-enum ControlId : int32_t {
-  ControlMainToolbar = 500,
-  ControlToolsToolbar = 501,
-  ControlPictureToolbar = 502,
-  ControlPlayfield = 503,
-  ControlPictureScrollBar = 505,
-};
-
-// The game timer of the main window.
-inline constexpr int32_t kGameTimerId = 500;
 
 enum CommandId : int32_t {
   CmdSettings = 506,  // the face of the "Settings" button: the same as CmdShowStatus

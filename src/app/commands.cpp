@@ -14,6 +14,7 @@
 #include "world/selection.h"
 #include "app/command_ids.h"
 #include "app/command_table.h"
+#include "app/paused_game.h"
 #include "storage/game_file.h"
 #include "storage/ini_file.h"
 #include "storage/number_text.h"
@@ -26,22 +27,6 @@
 
 namespace grainbox {
 namespace {
-
-// Clears "PlayGame" for the lifetime of the object and puts the remembered value back: opening
-// and saving games run paused, since the timer goes on ticking under their dialogs.
-class PausedGame {
- public:
-  explicit PausedGame(Options& options) : options_(options), remembered_(options.PlayGame) {
-    options_.PlayGame = 0;
-  }
-  ~PausedGame() { options_.PlayGame = remembered_; }
-  PausedGame(const PausedGame&) = delete;
-  PausedGame& operator=(const PausedGame&) = delete;
-
- private:
-  Options& options_;
-  int32_t remembered_;
-};
 
 std::string CutPath(const std::string& path) {
   return path.size() > kMaxValueLength ? path.substr(0, kMaxValueLength) : path;
@@ -180,11 +165,19 @@ Point CenterOverMainWindow(const WindowRect& window, int32_t width, int32_t heig
 
 void RestartWholeGame(Game& game, Shell& shell) {
   Trace(game, shell, "RestartGame");
-  DeleteSession(game.base);
+  const WriteResult deleted = DeleteSession(game.base);
   shell.BlankPlayfield(static_cast<uint32_t>(game.options.BGColor));
   Trace(game, shell, "ClearPlayfield");
   const EditStep step(game, EditKind::Restart);
   RestartGame(game.world, game.options, game.clock, shell);
+  if (!deleted) {
+    // The world has started over; only the file on the disk still holds the old game.
+    shell.ShowCenteredMessage("The saved session \"" + SessionPath(game.base).string() +
+                                  "\" could not be deleted (" + deleted.failure +
+                                  "). The game starts over, but the old session stays in place "
+                                  "until Grainbox closes.",
+                              "Restart Game", MessageButtons::Ok, MessageIcon::Warning);
+  }
 }
 
 void ConfirmAndRestart(Game& game, Shell& shell) {

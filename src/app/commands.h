@@ -29,7 +29,8 @@ std::string ImportScaleLabel(int32_t importSize);
 // The restart command: asks first while "AskConfirmation" is set, then restarts.
 void ConfirmAndRestart(Game& game, Shell& shell);
 
-// A restart: the session file deleted, the picture blanked, a fresh world and game clock.
+// A restart: the session file deleted, the picture blanked, a fresh world and game clock. A
+// session file that stays is named in a message once the game has started over.
 void RestartWholeGame(Game& game, Shell& shell);
 
 // The texts of the diagnostic and help boxes.

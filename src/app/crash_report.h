@@ -64,6 +64,6 @@ struct CrashNotice {
 // When the last run left a report (a regular file at CrashReportPath), moves it to
 // SeenCrashReportPath, so that it is told of once, and returns the box that names it there. When
 // it cannot be moved, the box names it where it is. Nothing otherwise.
-std::optional<CrashNotice> TakeCrashNotice(const std::filesystem::path& base);
+[[nodiscard]] std::optional<CrashNotice> TakeCrashNotice(const std::filesystem::path& base);
 
 }  // namespace grainbox

@@ -21,7 +21,7 @@ struct SaveFailure {
 // The session, then the settings with the window's placement; both are tried whatever the first
 // gave. What failed, in that order; an empty list when both were saved. A failed file keeps what
 // the last good save left there.
-std::vector<SaveFailure> SaveSessionAndSettings(Game& game, Shell& shell,
+[[nodiscard]] std::vector<SaveFailure> SaveSessionAndSettings(Game& game, Shell& shell,
                                                 const WindowPlacement& placement);
 
 // The message box's text for a close by the user, which then offers to retry or to quit without

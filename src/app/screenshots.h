@@ -16,7 +16,7 @@ std::filesystem::path ScreenshotFolder(const std::filesystem::path& base);
 // second (`sequence` 2, 3, ...) "grainbox-YYYY-MM-DD-HH-MM-SS-2.png" and so on.
 std::string ScreenshotFileName(const std::tm& local, int sequence);
 
-struct ScreenshotResult {
+struct [[nodiscard]] ScreenshotResult {
   std::filesystem::path path;  // the file written, when it was
   std::string failure;         // why nothing was written, or empty
   bool Ok() const { return failure.empty(); }

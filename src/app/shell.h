@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/message_box.h"
 #include "world/options.h"
 #include "world/host.h"
 #include "world/image_stamp.h"
@@ -31,16 +32,8 @@ struct WindowRect {
   int32_t height = 0;
 };
 
-enum class MessageButtons { Ok, OkCancel, YesNoCancel };
-enum class MessageIcon { None, Information, Question, Warning, Error };
-enum class MessageResult { Ok, Cancel, Yes, No };
-
-class Shell : public Host {
+class Shell : public Host, public MessageBoxes {
  public:
-  // A message box with its top-left corner at CenterOverMainWindow(200, 200); returns the button
-  // chosen (closing the box counts as Cancel, or as Ok for a box with only Ok).
-  virtual MessageResult ShowCenteredMessage(std::string_view text, std::string_view caption,
-                                            MessageButtons buttons, MessageIcon icon) = 0;
   // A plain box with an OK button that blocks the whole program while it is open, not moved.
   virtual void ShowProgramModalMessage(std::string_view text, std::string_view caption) = 0;
   // The input box at the main window's corner + (40, 150) with `proposed` selected; the text

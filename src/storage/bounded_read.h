@@ -19,7 +19,7 @@ class FileHandle {
 
   int Get() const { return fd_; }
   // Closes now, with the error of the close (on some file systems the first word of a full disk).
-  int Close();
+  [[nodiscard]] int Close();
 
  private:
   int fd_;
@@ -41,7 +41,7 @@ enum class ReadRefusal {
   Failed,      // it could not be opened or read (a read that would block among them)
 };
 
-struct BoundedRead {
+struct [[nodiscard]] BoundedRead {
   ReadStatus status = ReadStatus::Missing;
   std::string bytes;
   std::string reason;

@@ -19,7 +19,7 @@ namespace grainbox {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  virtual bool Write(const void* data, std::size_t size) = 0;
+  [[nodiscard]] virtual bool Write(const void* data, std::size_t size) = 0;
 };
 
 class ByteSource {
@@ -28,14 +28,14 @@ class ByteSource {
   // Bytes from the current position to the end.
   virtual uint64_t Remaining() const = 0;
   // Reads exactly `size` bytes, or fails.
-  virtual bool Read(void* data, std::size_t size) = 0;
+  [[nodiscard]] virtual bool Read(void* data, std::size_t size) = 0;
   // Passes over exactly `size` bytes, or fails.
-  virtual bool Skip(uint64_t size) = 0;
+  [[nodiscard]] virtual bool Skip(uint64_t size) = 0;
 };
 
 class MemorySink final : public ByteSink {
  public:
-  bool Write(const void* data, std::size_t size) override;
+  [[nodiscard]] bool Write(const void* data, std::size_t size) override;
   std::vector<unsigned char>& Bytes() { return bytes_; }
 
  private:
@@ -46,8 +46,8 @@ class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::span<const unsigned char> bytes) : bytes_(bytes) {}
   uint64_t Remaining() const override { return bytes_.size() - position_; }
-  bool Read(void* data, std::size_t size) override;
-  bool Skip(uint64_t size) override;
+  [[nodiscard]] bool Read(void* data, std::size_t size) override;
+  [[nodiscard]] bool Skip(uint64_t size) override;
 
  private:
   std::span<const unsigned char> bytes_;
@@ -60,8 +60,8 @@ class FileSource final : public ByteSource {
   explicit FileSource(const std::filesystem::path& path);
   bool IsOpen() const { return open_; }
   uint64_t Remaining() const override { return size_ - position_; }
-  bool Read(void* data, std::size_t size) override;
-  bool Skip(uint64_t size) override;
+  [[nodiscard]] bool Read(void* data, std::size_t size) override;
+  [[nodiscard]] bool Skip(uint64_t size) override;
 
  private:
   std::ifstream in_;

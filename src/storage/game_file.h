@@ -78,11 +78,11 @@ uint64_t GameFileLength(const GameFileHeader& header);
 // Why a file with this header and `fileBytes` bytes cannot be loaded into a world whose grid is
 // gridWidth x gridHeight (the grid decides the capacity ceiling), or nothing when it can. A file
 // longer than its header announces is fine.
-std::optional<std::string> CheckGameFile(const GameFileHeader& header, uint64_t fileBytes,
+[[nodiscard]] std::optional<std::string> CheckGameFile(const GameFileHeader& header, uint64_t fileBytes,
                                          int32_t gridWidth, int32_t gridHeight);
 
 // The header at the start of `source`, or nothing when the source is shorter than a header.
-std::optional<GameFileHeader> ReadGameHeader(ByteSource& source);
+[[nodiscard]] std::optional<GameFileHeader> ReadGameHeader(ByteSource& source);
 
 enum class LoadStatus {
   NoFile,   // nothing at the path: nothing changed
@@ -90,7 +90,7 @@ enum class LoadStatus {
   Loaded,
 };
 
-struct LoadResult {
+struct [[nodiscard]] LoadResult {
   LoadStatus status = LoadStatus::NoFile;
   std::string reason;         // for Invalid
   int64_t repairedCells = 0;  // for Loaded: cells that RepairWorld cleared
@@ -103,7 +103,7 @@ struct LoadResult {
 WriteResult SaveGame(const std::filesystem::path& path, const World& world);
 
 // The same bytes into a sink.
-bool WriteGame(ByteSink& sink, const World& world);
+[[nodiscard]] bool WriteGame(ByteSink& sink, const World& world);
 
 // Replaces the world by the game in the file at `path`, or changes nothing: the whole file is
 // checked and read before anything of the world changes. On success "PMax" becomes the file's

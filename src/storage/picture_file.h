@@ -12,7 +12,7 @@ inline constexpr int64_t kMaxPictureFileBytes = int64_t{64} << 20;
 
 enum class PictureReadStatus { Read, NotARegularFile, TooLarge, Unreadable };
 
-struct PictureFileBytes {
+struct [[nodiscard]] PictureFileBytes {
   PictureReadStatus status = PictureReadStatus::Unreadable;
   std::string bytes;  // the whole file when Read, otherwise empty
 };

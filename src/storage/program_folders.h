@@ -47,16 +47,16 @@ ExecutableFolderFacts ProbeExecutableFolder(const std::filesystem::path& executa
 // stays beside the executable, `problem` says so, and only a data folder of XDG's counts as
 // `installed`. The help page comes from the shared folder whenever the copy is not beside
 // itself. No file system access.
-ProgramFolders ChooseProgramFolders(const std::filesystem::path& executable,
-                                    const std::filesystem::path& sharedFolder,
-                                    const ExecutableFolderFacts& facts,
-                                    const EnvironmentLookup& environment);
+[[nodiscard]] ProgramFolders ChooseProgramFolders(const std::filesystem::path& executable,
+                                                  const std::filesystem::path& sharedFolder,
+                                                  const ExecutableFolderFacts& facts,
+                                                  const EnvironmentLookup& environment);
 
 // Makes the settings file's folder and the data folder when missing, and for an installed
 // copy whose data/images does not exist (no file, folder or link of that name) fills that with
 // the regular files of shipped/images. The pictures are copied into a scratch folder that is
 // renamed at the end, so that a copy cut short is done again at the next start. Returns one
 // line for each step that failed.
-std::vector<std::string> PrepareProgramFolders(const ProgramFolders& folders);
+[[nodiscard]] std::vector<std::string> PrepareProgramFolders(const ProgramFolders& folders);
 
 }  // namespace grainbox

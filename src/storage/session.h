@@ -38,7 +38,7 @@ enum class SessionStart {
   Damaged,   // the session file could not be loaded: a fresh playfield, the file kept aside
 };
 
-struct RestoreResult {
+struct [[nodiscard]] RestoreResult {
   SessionStart start = SessionStart::Fresh;
   std::string reason;            // for Damaged: why the file did not load
   std::filesystem::path keptAs;  // for Damaged: where the file was set aside, or empty

@@ -32,7 +32,7 @@ std::filesystem::path SettingsPath(const std::filesystem::path& executable);
 // The settings file as the start reads it, once: its lines, or none when there is no file or
 // when what is there is not read (see IniFile::Load); `problem` then says why, for the one line
 // the program writes about it on the terminal.
-struct SettingsFile {
+struct [[nodiscard]] SettingsFile {
   IniFile file;
   std::string problem;
 };

@@ -16,6 +16,6 @@ namespace grainbox {
 //   compressed document or a control character could hide the words the check looks for;
 // - no backslash, which could hide them from the CSS reader as an escape.
 // Character references (&#117; and the like) are read as the characters they stand for.
-bool SvgIsSelfContained(std::string_view bytes);
+[[nodiscard]] bool SvgIsSelfContained(std::string_view bytes);
 
 }  // namespace grainbox

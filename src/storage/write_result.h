@@ -7,7 +7,7 @@ namespace grainbox {
 
 // The reason a write or a delete failed, as the system words it ("No space left on device",
 // "Read-only file system", "Is a directory"), or nothing when it worked.
-struct WriteResult {
+struct [[nodiscard]] WriteResult {
   std::string failure;
 
   bool Ok() const { return failure.empty(); }

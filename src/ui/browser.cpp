@@ -1,5 +1,6 @@
 // Opening an address in the desktop's web browser.
 #include "ui/browser.h"
+#include "ui/qt_text.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -28,7 +29,7 @@ std::string NoBrowserText(std::string_view address) {
 }
 
 void OpenInBrowser(std::string_view address, Shell& shell, QObject& context) {
-  const QString text = QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size()));
+  const QString text = QtText(address);
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   if (opener.isEmpty()) {
     // Qt starts a browser detached and says only whether it found one.

@@ -2,6 +2,7 @@
 #include "ui/dialogs.h"
 
 #include "ui/frame_placement.h"
+#include "ui/qt_text.h"
 
 #include <QColorDialog>
 #include <QEventLoop>
@@ -58,17 +59,14 @@ int RunModeless(QDialog& dialog) {
 
 std::string RunInputBox(std::string_view prompt, std::string_view title, std::string_view proposed,
                         QPoint position, int frameWidth) {
-  InputBox box(QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size())),
-               QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
-               QString::fromUtf8(proposed.data(), static_cast<qsizetype>(proposed.size())),
-               frameWidth);
+  InputBox box(QtText(prompt), QtText(title), QtText(proposed), frameWidth);
   if (position.x() >= 0 && position.y() >= 0) PlaceFrameAt(box, position);
   RunModeless(box);
   return box.Answer().toStdString();
 }
 
 QString BoxText(std::string_view text) {
-  QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  QString result = QtText(text);
   result.replace("\r\n", "\n");
   return result;
 }
@@ -89,7 +87,8 @@ QMessageBox::StandardButton RunMessageBox(QMessageBox& box, std::optional<QPoint
 }
 
 MessageResult RunCenteredMessage(std::string_view text, std::string_view caption,
-                                 MessageButtons buttons, MessageIcon icon, QPoint position) {
+                                 MessageButtons buttons, MessageIcon icon, QPoint position,
+                                 Qt::WindowModality modality) {
   QMessageBox box;
   box.setText(BoxText(text));
   box.setTextFormat(Qt::PlainText);
@@ -115,7 +114,7 @@ MessageResult RunCenteredMessage(std::string_view text, std::string_view caption
       box.setEscapeButton(QMessageBox::Cancel);
       break;
   }
-  switch (RunMessageBox(box, position, Qt::NonModal)) {
+  switch (RunMessageBox(box, position, modality)) {
     case QMessageBox::Ok: return MessageResult::Ok;
     case QMessageBox::Yes: return MessageResult::Yes;
     case QMessageBox::No: return MessageResult::No;

@@ -60,9 +60,11 @@ std::string RunInputBox(std::string_view prompt, std::string_view title, std::st
 QMessageBox::StandardButton RunMessageBox(QMessageBox& box, std::optional<QPoint> position,
                                           Qt::WindowModality modality);
 
-// A message box with its top-left corner at `position`.
+// A message box with its top-left corner at `position`: without modality in a local event loop,
+// or modal as `modality` says.
 MessageResult RunCenteredMessage(std::string_view text, std::string_view caption,
-                                 MessageButtons buttons, MessageIcon icon, QPoint position);
+                                 MessageButtons buttons, MessageIcon icon, QPoint position,
+                                 Qt::WindowModality modality = Qt::NonModal);
 
 // The box of a close whose saves failed: `text` names the files and reasons. Modal for the whole
 // program, since the game has stopped; Retry is the default and what Esc or the box's own close

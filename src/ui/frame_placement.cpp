@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace grainbox {
 namespace {
@@ -11,23 +12,33 @@ namespace {
 constexpr int kPollMilliseconds = 20;
 constexpr int kPolls = 50;
 
-void MoveOnceFramed(QPointer<QWidget> window, QPoint corner, int pollsLeft) {
-  if (window.isNull() || pollsLeft <= 0) return;
+void LookForFrame(QPointer<QWidget> window, std::function<void(bool)> then, int pollsLeft) {
+  if (window.isNull()) return;
   const bool framed = window->isVisible() && window->frameGeometry() != window->geometry();
-  if (!framed) {
-    QTimer::singleShot(kPollMilliseconds, window,
-                       [window, corner, pollsLeft] { MoveOnceFramed(window, corner, pollsLeft - 1); });
+  if (framed || pollsLeft <= 1) {
+    then(framed);
     return;
   }
-  if (window->frameGeometry().topLeft() != corner) window->move(corner);
+  QTimer::singleShot(kPollMilliseconds, window, [window, then = std::move(then), pollsLeft] {
+    LookForFrame(window, then, pollsLeft - 1);
+  });
 }
 
 }  // namespace
 
+void WhenFramed(QWidget& window, std::function<void(bool framed)> then) {
+  QPointer<QWidget> guarded(&window);
+  QTimer::singleShot(0, &window, [guarded, then = std::move(then)] {
+    LookForFrame(guarded, then, kPolls);
+  });
+}
+
 void PlaceFrameAt(QWidget& window, QPoint corner) {
   window.move(corner);
   QPointer<QWidget> guarded(&window);
-  QTimer::singleShot(0, &window, [guarded, corner] { MoveOnceFramed(guarded, corner, kPolls); });
+  WhenFramed(window, [guarded, corner](bool framed) {
+    if (framed && guarded->frameGeometry().topLeft() != corner) guarded->move(corner);
+  });
 }
 
 }  // namespace grainbox

@@ -3,8 +3,14 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 
 namespace grainbox {
+
+// Runs `then` once the window manager has put its frame around the shown `window`, looking for
+// the frame from the event loop every 20 ms, 50 times at most; `then(false)` when no frame came
+// (without a window manager there never is one). Nothing runs once the window is gone.
+void WhenFramed(QWidget& window, std::function<void(bool framed)> then);
 
 // Puts the frame's top-left corner of `window` at `corner` on the screen. Call it before the
 // window is shown. A window not yet framed is placed by its client area, since the window system

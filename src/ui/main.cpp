@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
   const int status = QApplication::exec();
   window.Stop();
   // An accepted update replaces this executable now that the session and settings are saved.
-  if (window.UpdateRestartRequested()) grainbox::ReplaceAndRestart(executable);
+  if (window.UpdateRestartRequested() && !grainbox::ReplaceAndRestart(executable)) {
+    std::cerr << "grainbox: the downloaded update could not be installed and started in place of \""
+              << executable.string() << "\"\n";
+  }
   return status;
 }

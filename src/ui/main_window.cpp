@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -36,6 +35,7 @@
 #include "app/command_ids.h"
 #include "app/commands.h"
 #include "ui/dialogs.h"
+#include "ui/frame_placement.h"
 #include "app/exit_save.h"
 #include "app/mouse_modes.h"
 #include "app/pen_shapes.h"
@@ -54,13 +54,10 @@
 #include "update/qt/update_check.h"
 #include "update/update_config.h"
 #include "update/qt/update_link.h"
+#include "ui/qt_text.h"
 
 namespace grainbox {
 namespace {
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A stand-in for a picture or an icon that cannot be drawn: a grey tile with a cross.
 QIcon PlaceholderIcon() {
@@ -102,26 +99,19 @@ class WindowUpdateLink : public UpdateLink {
   explicit WindowUpdateLink(grainbox::MainWindow& window) : window_(window) {}
 
   QWidget* MainWindow() override { return &window_; }
-  int ShowCenteredMessage(const QString& text, const QString& caption,
-                          QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
-    return Run(text, caption, buttons, icon, Qt::NonModal);
+  MessageResult ShowCenteredMessage(std::string_view text, std::string_view caption,
+                                    MessageButtons buttons, MessageIcon icon) override {
+    return window_.ShowCenteredMessage(text, caption, buttons, icon);
   }
-  int AskTaskModal(const QString& text, const QString& caption,
-                   QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
-    return Run(text, caption, buttons, icon, Qt::ApplicationModal);
+  MessageResult AskTaskModal(std::string_view text, std::string_view caption,
+                             MessageButtons buttons, MessageIcon icon) override {
+    const Point corner = CenterOverMainWindow(window_.MainWindowRect(), 200, 200);
+    return RunCenteredMessage(text, caption, buttons, icon, QPoint(corner.x, corner.y),
+                              Qt::ApplicationModal);
   }
   void CloseMainWindow() override { window_.close(); }
 
  private:
-  int Run(const QString& text, const QString& caption, QMessageBox::StandardButtons buttons,
-          QMessageBox::Icon icon, Qt::WindowModality modality) {
-    QMessageBox box(icon, caption, text, buttons);
-    const Point corner = CenterOverMainWindow(window_.MainWindowRect(), 200, 200);
-    const QMessageBox::StandardButton chosen =
-        RunMessageBox(box, QPoint(corner.x, corner.y), modality);
-    return chosen == QMessageBox::NoButton ? QMessageBox::Cancel : chosen;
-  }
-
   grainbox::MainWindow& window_;
 };
 
@@ -129,8 +119,8 @@ MainWindow::MainWindow(Game& game)
     : game_(game),
       playfield_(new PlayfieldView(game.world.Width(), game.world.Height(), this)),
       scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
-  SetTitle(Text(kTitleText));
-  setAccessibleName(Text(kTitleText));
+  SetTitle(QtText(kTitleText));
+  setAccessibleName(QtText(kTitleText));
   setWindowIcon(QIcon(":/icons/logo.svg"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The playfield is created below its final place and moved there by the start sequence.
@@ -177,6 +167,11 @@ void MainWindow::Start() {
   game_.helpPageAddress = HelpPageAddress(updateConfig, game_.helpFolder);
   updateLink_ = std::make_unique<WindowUpdateLink>(*this);
   updateCheck_ = std::make_unique<UpdateCheck>(*updateLink_, updateConfig, game_.executable);
+  if (!updateCheck_->CertificateProblem().empty()) {
+    std::cerr << "grainbox: the update certificate \"" << updateConfig.certificateFile
+              << "\" is not read (" << updateCheck_->CertificateProblem()
+              << "); Online Update is not available\n";
+  }
   BuildAccelerators();
   BuildAddedKeys();
   Trace(game_, *this, "CreateSubfolders");
@@ -207,9 +202,7 @@ void MainWindow::Start() {
   CreatePictureToolbar();
   scrollBar_->setPageStep(25);
   scrollBar_->setSingleStep(kImageButtonPitch);
-  scrollBar_->setRange(1, std::max(1, static_cast<int>(game_.imagePaths.size()) *
-                                          kImageButtonPitch - 24));
-  scrollBar_->setValue(1);
+  scrollBar_->setValue(1);  // its range follows the window's width (FitPictureScrollBar)
   SyncCheckMarks();
   Trace(game_, *this, "RestoreSession");
   const RestoreResult restored = RestoreSession(game_.base, game_.world, options, Extent());
@@ -223,8 +216,7 @@ void MainWindow::Start() {
   activateWindow();
   // The window manager puts its frame around the window only now; the stored outer size is
   // the frame's, so the client size is corrected once the frame is known.
-  placementTries_ = 0;
-  QTimer::singleShot(0, this, [this] { CorrectPlacementForFrame(); });
+  WhenFramed(*this, [this](bool) { CorrectPlacementForFrame(); });
   // One after the other: a box's own event loop would otherwise open the second over it.
   const bool damaged = restored.start == SessionStart::Damaged;
   if (crashNotice || damaged) {
@@ -316,12 +308,6 @@ void MainWindow::ApplyPlacement() {
 }
 
 void MainWindow::CorrectPlacementForFrame() {
-  const QSize margins = frameGeometry().size() - geometry().size();
-  if (margins.isEmpty() && ++placementTries_ < 50) {
-    // No frame yet: ask again shortly; without a window manager there never is one.
-    QTimer::singleShot(20, this, [this] { CorrectPlacementForFrame(); });
-    return;
-  }
   placementSettled_ = true;
   if (isMaximized() || isMinimized()) return;
   const FramedPlacement placement = PlacementForFrame();
@@ -343,13 +329,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::BuildAccelerators() {
   Trace(game_, *this, "BuildAccelerators");
   for (const Accelerator& accelerator : Accelerators()) {
-    auto* shortcut = new QShortcut(QKeySequence(Text(accelerator.keys)), this);
+    auto* shortcut = new QShortcut(QKeySequence(QtText(accelerator.keys)), this);
     shortcut->setContext(Qt::WindowShortcut);
     const int32_t id = accelerator.id;
     connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
   }
   for (const ExtraKeyBinding& binding : kExtraKeys) {
-    auto* shortcut = new QShortcut(QKeySequence(Text(binding.keys)), this);
+    auto* shortcut = new QShortcut(QKeySequence(QtText(binding.keys)), this);
     shortcut->setContext(Qt::WindowShortcut);
     const ExtraKey key = binding.key;
     connect(shortcut, &QShortcut::activated, this, [this, key] { RunExtraKey(key); });
@@ -432,7 +418,7 @@ void MainWindow::BuildToolbarImagesAndSettingsMenu() {
   Trace(game_, *this, "BuildToolbarImagesAndSettingsMenu");
   toolbarIcons_.assign(1, QIcon());
   for (std::string_view name : ToolbarIconNames()) {
-    const QString path = ":/icons/" + Text(name) + ".svg";
+    const QString path = ":/icons/" + QtText(name) + ".svg";
     QIcon icon(path);
     if (!QFile::exists(path) || icon.pixmap(kToolbarIconSize, kToolbarIconSize).isNull()) {
       icon = PlaceholderIcon();
@@ -455,7 +441,7 @@ std::unique_ptr<QMenu> MainWindow::BuildMenu(std::span<const MenuItem> items,
       menu->addSeparator();
       continue;
     }
-    QAction* action = menu->addAction(Text(item.text));
+    QAction* action = menu->addAction(QtText(item.text));
     action->setData(item.id);
     action->setObjectName(QString::number(item.id));
     const int32_t id = item.id;
@@ -477,7 +463,7 @@ void MainWindow::CreateMenus() {
     if (item.text == "-") {
       selectionMenu_->addSeparator();
     } else {
-      selectionMenu_->addAction(Text(item.text))->setData(item.id);
+      selectionMenu_->addAction(QtText(item.text))->setData(item.id);
     }
   }
   gamesMenu_ = std::make_unique<QMenu>();
@@ -496,7 +482,7 @@ void MainWindow::BuildGamesMenu() {
             [this, id, text] { RunCommand(id, text.toStdString()); });
   };
   if (games.empty()) {
-    add(CmdGamesFirst, Text(kNoGamesText));
+    add(CmdGamesFirst, QtText(kNoGamesText));
     return;
   }
   int32_t id = CmdGamesFirst + 1;
@@ -510,7 +496,7 @@ QAction* MainWindow::CommandAction(int32_t id, const QString& text, int image) {
   auto* action = new QAction(ToolbarIcon(image), text, this);
   action->setData(id);
   action->setObjectName(QString::number(id));
-  action->setToolTip(Text(ToolTipText(id)));
+  action->setToolTip(QtText(ToolTipText(id)));
   connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
   actions_.emplace(id, action);
   return action;
@@ -547,6 +533,14 @@ void ShowTextAsItStands(QAction& action, QToolBar& toolbar) {
   if (QWidget* button = toolbar.widgetForAction(&action)) button->setAccessibleName(action.text());
 }
 
+// What assistive technology reads out beside a button's name: its tool tip, then the command
+// it sends, "command 507". The end-to-end tests find each button by that id.
+void DescribeCommand(QWidget& button, int32_t id) {
+  const QString command = QStringLiteral("command %1").arg(id);
+  const QString tip = Text(ToolTipText(id));
+  button.setAccessibleDescription(tip.isEmpty() ? command : tip + " (" + command + ")");
+}
+
 }  // namespace
 
 void MainWindow::CreateMainToolbar() {
@@ -560,13 +554,14 @@ void MainWindow::CreateMainToolbar() {
     }
     const QString text = button.id == CmdImportScale
                              ? QString::fromStdString(ImportScaleLabel(game_.options.ImportSize))
-                             : Text(button.text);
+                             : QtText(button.text);
     QAction* action = CommandAction(button.id, text, button.image);
     action->setCheckable(button.style == ButtonStyle::Check);
     mainToolbar_->addAction(action);
     ShowTextAsItStands(*action, *mainToolbar_);
     auto* widget = qobject_cast<QToolButton*>(mainToolbar_->widgetForAction(action));
     if (widget == nullptr) continue;
+    DescribeCommand(*widget, button.id);
     if (button.style == ButtonStyle::DropDown) {
       QMenu* menu = button.id == CmdOpen       ? gamesMenu_.get()
                     : button.id == CmdPrint    ? printMenu_.get()
@@ -601,11 +596,14 @@ void MainWindow::CreateToolsToolbar() {
   toolsGroup_ = new QActionGroup(this);
   toolsGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   for (const ToolbarButton& button : ToolsToolbarButtons()) {
-    QAction* action = CommandAction(button.id, Text(button.text), button.image);
+    QAction* action = CommandAction(button.id, QtText(button.text), button.image);
     action->setCheckable(true);
     toolsGroup_->addAction(action);
     toolsToolbar_->addAction(action);
     ShowTextAsItStands(*action, *toolsToolbar_);
+    if (QWidget* widget = toolsToolbar_->widgetForAction(action)) {
+      DescribeCommand(*widget, button.id);
+    }
   }
   ApplyToolbarStyle(*toolsToolbar_, *toolbarStyle_);
   FitToolbars();
@@ -652,6 +650,7 @@ void MainWindow::CreatePictureToolbar() {
     button->setGeometry((i - 1) * kImageButtonPitch, 0, kImageButtonPitch, kPictureToolbarHeight);
     button->setToolTip(QString());
     button->setAccessibleName(QFileInfo(path).fileName());
+    DescribeCommand(*button, id);
   }
   pictureToolbar_->setCursor(Qt::ArrowCursor);
   pictureToolbar_->show();
@@ -774,10 +773,11 @@ void MainWindow::ShowShapePreview(QPoint client, Qt::KeyboardModifiers modifiers
     for (const Point& p : outline) polygon << QPoint(p.x, p.y - PlayfieldTop);
     polygons.push_back(polygon);
   }
-  // A barrier stroke shows in the barrier colour, half seen through; the eraser as an outline.
+  // A barrier stroke shows in the colour its pixels will have, half seen through ("BGRBarrierColor"
+  // is the pixel value itself, as the stroke writes it); the eraser as an outline.
   QColor fill(Qt::transparent);
   if (game_.options.ActionMode == ModeDraw) {
-    fill = ColourFromRef(static_cast<uint32_t>(game_.options.BGRBarrierColor));
+    fill = QColor::fromRgb(static_cast<QRgb>(game_.options.BGRBarrierColor) | 0xff000000u);
     fill.setAlpha(150);
   }
   playfield_->SetShapePreview(std::move(polygons), fill);
@@ -931,7 +931,7 @@ void MainWindow::StopSound() {
 
 void MainWindow::SetCaption(std::string_view text) {
   simulation_->DiscardCaption();
-  SetTitle(Text(text));
+  SetTitle(QtText(text));
 }
 
 void MainWindow::BlankPlayfield(uint32_t colourRef) {
@@ -978,10 +978,8 @@ void MainWindow::StartGameTimer() {
 }
 
 void MainWindow::ShowSelectionFrame(Point corner1, Point corner2) {
-  const QRect frame = QRect(QPoint(corner1.x, corner1.y - PlayfieldTop),
-                            QPoint(corner2.x, corner2.y - PlayfieldTop))
-                          .normalized();
-  playfield_->SetSelectionFrame(frame);
+  playfield_->SetSelectionFrame(
+      SelectionFrameRect(QPoint(corner1.x, corner1.y), QPoint(corner2.x, corner2.y)));
 }
 
 void MainWindow::HideSelectionFrame() { playfield_->SetSelectionFrame(std::nullopt); }
@@ -997,7 +995,12 @@ void MainWindow::ZoomAtCursor(Point menuPoint) {
   OpenZoomView(this, playfield_->Presented(), QPoint(client.x, client.y));
 }
 
-void MainWindow::PrintGame() { grainbox::PrintGame(this, game_.options); }
+void MainWindow::PrintGame() {
+  if (!grainbox::PrintGame(this, game_.options)) {
+    ShowCenteredMessage("The printer could not be started, so nothing was printed.", "Print",
+                        MessageButtons::Ok, MessageIcon::Warning);
+  }
+}
 
 void MainWindow::CaptureActiveWindow() {
   CaptureWindowToClipboard(*QGuiApplication::clipboard(), QApplication::activeWindow());
@@ -1015,7 +1018,7 @@ void MainWindow::CopySelectionToClipboard(Point corner1, Point corner2) {
 void MainWindow::CheckForUpdate() {
   // The check's boxes and downloads never touch the world.
   const HoldsLifted lifted(simulation_->Runner());
-  if (updateCheck_) updateCheck_->CheckForUpdate(Text(kVersionText));
+  if (updateCheck_) updateCheck_->CheckForUpdate(QtText(kVersionText));
 }
 
 bool MainWindow::UpdateRestartRequested() const {

@@ -177,6 +177,7 @@ class MainWindow : public QWidget, public Shell {
   // The stored placement, kept to what the screen can show, around the frame as it is now.
   FramedPlacement PlacementForFrame() const;
   void ApplyPlacement();
+  // Once the frame is known, or none came: the stored placement applied around it.
   void CorrectPlacementForFrame();
   void CreateToolbarFont();
   void CreateMainToolbar();
@@ -230,7 +231,6 @@ class MainWindow : public QWidget, public Shell {
   std::unique_ptr<WindowUpdateLink> updateLink_;
   std::unique_ptr<UpdateCheck> updateCheck_;
   WindowRect requestedPlacement_{};
-  int placementTries_ = 0;
   bool placementSettled_ = false;
   bool started_ = false;
   bool stopped_ = false;

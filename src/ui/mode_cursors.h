@@ -19,10 +19,10 @@ inline constexpr std::array<const char*, 5> kCursorNames = {"xcurerase", "xcurdr
                                                             "xcurimage", "xcurselect"};
 
 // The first image's hot spot in a cursor file (type 2), or nothing when the data is not one.
-std::optional<QPoint> CursorHotSpot(const QByteArray& data);
+[[nodiscard]] std::optional<QPoint> CursorHotSpot(const QByteArray& data);
 
 // A cursor from a cursor file's bytes, or nothing when it cannot be decoded.
-std::optional<QCursor> CursorFromData(const QByteArray& data);
+[[nodiscard]] std::optional<QCursor> CursorFromData(const QByteArray& data);
 
 struct ModeCursors {
   // One per mode 800 ... 804; a cursor that failed to load is empty.

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include "app/paused_game.h"
 #include "app/print_layout.h"
 #include "ui/window_capture.h"
 
@@ -34,9 +35,8 @@ bool PrintPicture(QPrinter& printer, const QImage& picture) {
   return painter.end();
 }
 
-void PrintGame(QWidget* mainWindow, Options& options) {
-  const int32_t wasPlaying = options.PlayGame;
-  options.PlayGame = 0;
+bool PrintGame(QWidget* mainWindow, Options& options) {
+  const PausedGame paused(options);
   // Taken before the dialog covers any of the window.
   const QImage picture = GrabWindowPicture(mainWindow);
 
@@ -50,11 +50,9 @@ void PrintGame(QWidget* mainWindow, Options& options) {
   // Page numbers and selection are hidden; printing to a file stays, for machines without a
   // printer.
   dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-  if (dialog.exec() == QDialog::Accepted) {
-    ApplyOrientation(printer, options);
-    PrintPicture(printer, picture);
-  }
-  options.PlayGame = wasPlaying;
+  if (dialog.exec() != QDialog::Accepted) return true;
+  ApplyOrientation(printer, options);
+  return PrintPicture(printer, picture);
 }
 
 }  // namespace grainbox

@@ -13,10 +13,11 @@ namespace grainbox {
 
 // Prints `picture` on one page of `printer`, fitted and centred (FitPrintout); false when the
 // printer cannot be started.
-bool PrintPicture(QPrinter& printer, const QImage& picture);
+[[nodiscard]] bool PrintPicture(QPrinter& printer, const QImage& picture);
 
 // The print command: "PlayGame" cleared while the dialog is open and put back afterwards, the
 // orientation from "Landscape", the document "Print Job". A cancelled dialog prints nothing.
-void PrintGame(QWidget* mainWindow, Options& options);
+// False when the chosen printer (or file) could not take the page.
+[[nodiscard]] bool PrintGame(QWidget* mainWindow, Options& options);
 
 }  // namespace grainbox

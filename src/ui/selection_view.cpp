@@ -15,10 +15,6 @@ QRect SelectionFrameRect(QPoint corner1, QPoint corner2) {
   return QRect(QPoint(area.x1, area.y1 - PlayfieldTop), QPoint(area.x2, area.y2 - PlayfieldTop));
 }
 
-void DrawSelectionFrame(QPainter& painter, QPoint corner1, QPoint corner2) {
-  DrawSelectionFrame(painter, SelectionFrameRect(corner1, corner2));
-}
-
 void DrawSelectionFrame(QPainter& painter, const QRect& frame) {
   painter.save();
   // NOT-XOR of the red pen with what is under it: cyan over the black background, and a colour

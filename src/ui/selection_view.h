@@ -13,16 +13,15 @@ class QPainter;
 
 namespace grainbox {
 
-// The frame's outline in the playfield control's coordinates (client rows less PlayfieldTop).
+// The outline of the area between two client corners, whichever way the drag went, in the
+// playfield control's coordinates (client rows less PlayfieldTop), both corners on it.
 QRect SelectionFrameRect(QPoint corner1, QPoint corner2);
 
-// Draws the frame with `painter`, which paints the playfield control on top of the presented
-// picture: a dashed red pen combined with the pixels below by NOT-XOR (RasterOp), so cyan over
-// black. The painter must be a raster one (a widget's backing store or a QImage). Removing the
-// frame is repainting that part without it: SelectionFrameRect grown by one pixel on every side
-// covers all that the frame touched.
-void DrawSelectionFrame(QPainter& painter, QPoint corner1, QPoint corner2);
-// The same for a frame already in control coordinates, as SelectionFrameRect gives it.
+// Draws the frame, in control coordinates as SelectionFrameRect gives it, with `painter`, which
+// paints the playfield control on top of the presented picture: a dashed red pen combined with
+// the pixels below by NOT-XOR (RasterOp), so cyan over black. The painter must be a raster one
+// (a widget's backing store or a QImage). Removing the frame is repainting that part without it:
+// the frame grown by one pixel on every side covers all that it touched.
 void DrawSelectionFrame(QPainter& painter, const QRect& frame);
 
 // The area's part of the presented picture (the playfield as of the last frame), as a 32-bit

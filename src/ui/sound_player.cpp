@@ -1,5 +1,6 @@
 // Sounds over QSoundEffect.
 #include "ui/sound_player.h"
+#include "ui/qt_text.h"
 
 #include <QAudioDevice>
 #include <QFile>
@@ -45,7 +46,7 @@ bool SoundPlayer::Busy() const {
 void SoundPlayer::Play(std::string_view name) {
   if (!haveOutput_ || Busy()) return;
   QSoundEffect* effect =
-      EffectFor(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+      EffectFor(QtText(name));
   if (effect == nullptr || effect->status() == QSoundEffect::Error) return;
   current_ = effect;
   effect->play();

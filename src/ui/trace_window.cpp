@@ -1,5 +1,6 @@
 // The trace window.
 #include "ui/trace_window.h"
+#include "ui/qt_text.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -30,8 +31,7 @@ void TraceWindow::WriteLine(std::string_view text) {
   }
   painter.setFont(font());
   painter.setPen(palette().color(QPalette::ButtonText));
-  painter.drawText(2, nextTop_ + metrics.ascent(),
-                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  painter.drawText(2, nextTop_ + metrics.ascent(), QtText(text));
   nextTop_ += lineHeight;
   update();
 }

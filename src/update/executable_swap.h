@@ -19,12 +19,12 @@ SwapPlan PlanSwap(const std::filesystem::path& executable);
 // to the current path, with the permissions of the file it replaces, so that it can be started.
 // When the second move fails after the first succeeded, the previous file is moved back, so that
 // the current path always holds a program. True when the new file is in place.
-bool SwapExecutables(const SwapPlan& plan);
+[[nodiscard]] bool SwapExecutables(const SwapPlan& plan);
 
 // The same with the moves made by `rename`, which returns whether the move succeeded; tests
 // make it fail.
 using RenameFile =
     std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
-bool SwapExecutables(const SwapPlan& plan, const RenameFile& rename);
+[[nodiscard]] bool SwapExecutables(const SwapPlan& plan, const RenameFile& rename);
 
 }  // namespace grainbox

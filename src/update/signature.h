@@ -25,7 +25,7 @@ struct SignedParts {
 };
 
 // The two parts of a signed file, or nothing when its trailer is missing or malformed.
-std::optional<SignedParts> SplitSignedFile(std::string_view file);
+[[nodiscard]] std::optional<SignedParts> SplitSignedFile(std::string_view file);
 
 // The trailer that SplitSignedFile reads back: information and marker for a signature of the
 // given length.
@@ -36,17 +36,17 @@ std::string_view BuiltInPublisherCertificate();
 
 // The subject common name of a PEM certificate; nothing when it cannot be read or has no single
 // common name.
-std::optional<std::string> CertificateCommonName(std::string_view certificatePem);
+[[nodiscard]] std::optional<std::string> CertificateCommonName(std::string_view certificatePem);
 
 // Whether `file` carries a valid signature made with the key of the PEM certificate
 // `trustedCertificate`, whose subject common name is exactly `publisher`. Only the trusted
 // certificate can have signed: certificates inside the signature are not consulted. Files
 // larger than `sizeLimit` are refused unread.
-bool VerifySignedFile(const std::filesystem::path& file, std::string_view trustedCertificate,
+[[nodiscard]] bool VerifySignedFile(const std::filesystem::path& file, std::string_view trustedCertificate,
                       std::string_view publisher, uint64_t sizeLimit);
 
 // The same check over bytes in memory.
-bool VerifySignedBytes(std::string_view file, std::string_view trustedCertificate,
+[[nodiscard]] bool VerifySignedBytes(std::string_view file, std::string_view trustedCertificate,
                        std::string_view publisher);
 
 }  // namespace grainbox

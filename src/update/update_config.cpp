@@ -1,10 +1,14 @@
 // Reading the update section of the settings file.
 #include "update/update_config.h"
 
+#include <cerrno>
 #include <charconv>
 #include <optional>
 #include <string_view>
 #include <system_error>
+
+#include "storage/bounded_read.h"
+#include "update/signature.h"
 
 namespace grainbox {
 namespace {
@@ -51,6 +55,20 @@ UpdateConfig ReadUpdateConfig(const IniFile& settings) {
     if (const auto ms = WholeNumber(*timeout, 1, kMaxUpdateTimeoutMs)) config.timeoutMs = *ms;
   }
   return config;
+}
+
+TrustedCertificate ReadTrustedCertificate(const UpdateConfig& config) {
+  if (config.certificateFile.empty()) return {std::string(BuiltInPublisherCertificate()), {}};
+  const BoundedRead read = ReadBoundedFile(config.certificateFile, kMaxCertificateFileBytes);
+  if (read.status == ReadStatus::Missing) return {{}, ErrorText(ENOENT)};
+  if (read.status != ReadStatus::Read) return {{}, read.reason};
+  const std::optional<std::string> subject = CertificateCommonName(read.bytes);
+  if (!subject) return {{}, "it holds no certificate"};
+  if (*subject != config.publisher) {
+    return {{}, "its certificate is made out to \"" + *subject + "\", not to the publisher \"" +
+                    config.publisher + "\""};
+  }
+  return {read.bytes, {}};
 }
 
 std::string LocalHelpBaseAddress(const std::filesystem::path& programFolder) {

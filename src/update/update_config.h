@@ -2,6 +2,7 @@
 // the section "Update" of the settings file, which the program reads and never writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -36,6 +37,22 @@ inline constexpr int32_t kMaxUpdateTimeoutMs = 600000;
 // The section's values over the built-in defaults. A key that is missing, empty or unusable (a
 // port that is no number from 1 to 65535, a timeout out of range) keeps its default.
 UpdateConfig ReadUpdateConfig(const IniFile& settings);
+
+// The publisher certificate that a download's signature is checked against, in PEM form: the
+// file "UpdateCertificate" names, or else the one built into the program. Read with the
+// settings, so that a file that cannot serve is told at start rather than after a download.
+struct [[nodiscard]] TrustedCertificate {
+  std::string pem;      // empty when the named file cannot serve: then no download is trusted
+  std::string problem;  // why it cannot: "No such file or directory", "holds no certificate" ...
+};
+
+// A certificate file is a few kilobytes; anything far larger is no certificate.
+inline constexpr std::size_t kMaxCertificateFileBytes = std::size_t{1} << 20;
+
+// The certificate of `config`. A named file is refused when it cannot be read (missing, no
+// regular file, larger than kMaxCertificateFileBytes), holds no PEM certificate, or names a
+// subject other than the configured publisher, whose downloads it could then never accept.
+TrustedCertificate ReadTrustedCertificate(const UpdateConfig& config);
 
 // The help page's path below the base address, and below the program's folder.
 inline constexpr char kHelpPagePath[] = "/sw/grainbox.htm";

@@ -50,7 +50,7 @@ double ReadDecimal(std::string_view text);
 
 // The version that the body of a version answer begins with, looking only at the answer's first
 // kTextLimit characters; 0 when they hold no CR LF CR LF or no number follows it.
-double ServerVersion(std::string_view answer);
+[[nodiscard]] double ServerVersion(std::string_view answer);
 
 // Whether the server's version is above the running one's version text; both are decimal numbers,
 // so 5.10 is below 5.2.
@@ -58,7 +58,7 @@ bool IsNewerVersion(double serverVersion, std::string_view versionText);
 
 // The number after the first "Content-Length:" (exactly this case) up to the next CR LF, read by
 // the program's number rule; 0 when the text does not occur. A negative length also gives 0.
-int64_t AnnouncedLength(std::string_view answer);
+[[nodiscard]] int64_t AnnouncedLength(std::string_view answer);
 
 // The progress bar's position after `received` bytes of the answer (header block included) of
 // an announced length, kept within 0 ... 100.

@@ -118,7 +118,7 @@ constexpr uint32_t PixelFromColourRef(uint32_t ref) {
 // The first violation of the invariant above, in words (naming the cell and the slot), or nothing
 // when the world keeps it. Also checks that both grids hold W x H cells, W and H being the
 // playfield's width and height.
-std::optional<std::string> ValidateWorld(const World& world);
+[[nodiscard]] std::optional<std::string> ValidateWorld(const World& world);
 
 // Brings a world read from outside, a game file, to the invariant. A cell that names a slot it
 // does not hold (a dead record, a slot above ParticleCount, a record lying elsewhere, or a second

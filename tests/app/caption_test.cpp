@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "app/version.h"
+
 namespace grainbox {
 namespace {
 
@@ -38,11 +42,12 @@ TEST(CaptionTest, StatusTextCarriesEveryPieceWithItsSpaces) {
   clock.CycleStart = 91200000 - 3210;
   clock.CycleEnd = 91200000;  // 1.52 minutes
   EXPECT_EQ(StatusCaption(options, world, clock),
-            "Grainbox v5.2          345 TotalP    300 LiveP    03.2 ms/Cycle    "
-            "1.5m Game Time    25 ms Interval    1 Cycle/Interval");
+            "Grainbox v" + std::string(kVersionText) +
+                "          345 TotalP    300 LiveP    03.2 ms/Cycle    "
+                "1.5m Game Time    25 ms Interval    1 Cycle/Interval");
   options.FullCount = 0;
   world.ParticleCount = 1499;
-  EXPECT_EQ(StatusCaption(options, world, clock).substr(23, 24), "1K TotalP    0K LiveP   ");
+  EXPECT_EQ(StatusCaption(options, world, clock).substr(kTitleText.size() + 10, 24), "1K TotalP    0K LiveP   ");
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "app/caption.h"
 #include "app/command_ids.h"
 #include "app/command_table.h"
-#include "fake_shell.h"
+#include "app/version.h"
+#include "app/fake_shell.h"
 #include "storage/game_file.h"
+#include "storage/option_keys.h"
 #include "storage/session.h"
 #include "support/scratch_folder.h"
 #include "world/emission.h"
@@ -30,9 +34,6 @@ class CommandsTest : public ::testing::Test {
     ClearPlayfield(game.world, game.options);
   }
   void Run(int32_t id, std::string_view text = {}) { DispatchCommand(game, shell, id, text); }
-  bool Logged(const std::string& line) const {
-    return std::find(shell.log.begin(), shell.log.end(), line) != shell.log.end();
-  }
 
   ScratchFolder folder;
   Game game;
@@ -81,12 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandsTest, NumberEditProposesTheCurrentValueAsTheSettingsFileWritesIt) {
   game.options.DrawWidth = 10;
   Run(CmdEditDrawWidth);
-  EXPECT_TRUE(Logged("ask Draw Width [Enter draw width in pixels:] [ 10]"));
+  EXPECT_TRUE(shell.Called("AskForNumber Draw Width [Enter draw width in pixels:] [ 10]"));
   Run(CmdEditEraseWidth);
-  EXPECT_TRUE(Logged("ask Erase Width [Enter erease width in pixels:] [ 50]"));
+  EXPECT_TRUE(shell.Called("AskForNumber Erase Width [Enter erease width in pixels:] [ 50]"));
   game.options.PMax = -3;
   Run(CmdEditMaxParticles);
-  EXPECT_TRUE(Logged("ask Maximum Points [Enter maximum point count:] [-3]"));
+  EXPECT_TRUE(shell.Called("AskForNumber Maximum Points [Enter maximum point count:] [-3]"));
 }
 
 TEST_F(CommandsTest, MaxParticleCountResizesTheTableAndKeepsItsRecords) {
@@ -106,7 +107,7 @@ TEST_F(CommandsTest, ScaleButtonStepsThroughItsCycleAndRelabels) {
     seen.push_back(game.options.ImportSize);
   }
   EXPECT_EQ(seen, (std::vector<int32_t>{50, 75, 100, 150, 200, 25, 50}));
-  EXPECT_EQ(std::count(shell.log.begin(), shell.log.end(), "scale label"), 7);
+  EXPECT_EQ(shell.CountOf("ShowImportScale"), 7);
   game.options.ImportSize = 120;
   Run(CmdImportScale);
   EXPECT_EQ(game.options.ImportSize, 25);
@@ -132,30 +133,86 @@ TEST_F(CommandsTest, SpeedStepsStopAtOneAndHaveNoCeiling) {
   EXPECT_EQ(game.options.GameSpeed, std::numeric_limits<int32_t>::max());
 }
 
-TEST_F(CommandsTest, EverySettingsMenuToggleFlipsItsOptionAndSyncsTheMarks) {
-  for (const MenuItem& item : SettingsMenuItems()) {
-    int32_t* option = CheckMarkOption(game.options, item.id);
-    if (option == nullptr) continue;
-    *option = 1;
-    shell.log.clear();
-    Run(item.id);
-    EXPECT_EQ(*option, 0) << item.text;
-    Run(item.id);
-    EXPECT_EQ(*option, 1) << item.text;
-    EXPECT_EQ(std::count(shell.log.begin(), shell.log.end(), "sync"), 2) << item.text;
-    const bool beeps = item.id == CmdAllowMixing || item.id == CmdFullCount;
-    EXPECT_EQ(std::count(shell.log.begin(), shell.log.end(), "beep"), beeps ? 2 : 0) << item.text;
+// The Settings menu's check marks: each item's id, the settings key of the option it shows and
+// toggles, and whether the toggle beeps.
+struct CheckMark {
+  int32_t id;
+  std::string_view key;
+  bool beeps;
+};
+constexpr CheckMark kCheckMarks[] = {
+    {536, "ShowStatus", false}, {556, "CustomCursors", false}, {557, "AutoSave", false},
+    {553, "AllowMixing", true}, {570, "FullCount", true},      {559, "AskConfirmation", false},
+    {560, "Landscape", false},  {569, "SpoutCloud", false},    {555, "StartEmpty", false},
+};
+
+// Every number option by its settings key.
+std::map<std::string_view, int32_t> NumberOptions(const Options& options) {
+  std::map<std::string_view, int32_t> values;
+  for (const OptionKey& key : OptionKeys()) {
+    if (key.type == OptionType::Number) values[key.name] = NumberOption(options, key);
   }
+  return values;
+}
+
+const OptionKey& KeyNamed(std::string_view name) {
+  for (const OptionKey& key : OptionKeys()) {
+    if (key.name == name) return key;
+  }
+  ADD_FAILURE() << "no settings key " << name;
+  return OptionKeys().front();
+}
+
+// The keys whose values differ between two readings.
+std::vector<std::string_view> Changed(const std::map<std::string_view, int32_t>& before,
+                                      const std::map<std::string_view, int32_t>& after) {
+  std::vector<std::string_view> keys;
+  for (const auto& [key, value] : after) {
+    if (before.at(key) != value) keys.push_back(key);
+  }
+  return keys;
+}
+
+// The settings key of the number option that `option` points into, or "none".
+std::string_view KeyAt(Options& options, const int32_t* option) {
+  for (const OptionKey& key : OptionKeys()) {
+    if (key.type == OptionType::Number && &NumberOption(options, key) == option) return key.name;
+  }
+  return "none";
+}
+
+TEST_F(CommandsTest, EachCheckMarkTogglesItsOwnOptionAndNoOther) {
+  for (const CheckMark& mark : kCheckMarks) {
+    SCOPED_TRACE(mark.key);
+    EXPECT_EQ(KeyAt(game.options, CheckMarkOption(game.options, mark.id)), mark.key);
+    NumberOption(game.options, KeyNamed(mark.key)) = 1;
+    const std::map<std::string_view, int32_t> before = NumberOptions(game.options);
+    shell.calls.clear();
+    Run(mark.id);
+    EXPECT_EQ(NumberOptions(game.options).at(mark.key), 0);
+    EXPECT_EQ(Changed(before, NumberOptions(game.options)),
+              std::vector<std::string_view>{mark.key});
+    Run(mark.id);
+    EXPECT_EQ(NumberOptions(game.options), before);
+    EXPECT_EQ(shell.CountOf("SyncCheckMarks"), 2);
+    EXPECT_EQ(shell.CountOf("Beep"), mark.beeps ? 2 : 0);
+  }
+  // The other Settings items carry none.
+  std::vector<int32_t> marked;
+  for (const MenuItem& item : SettingsMenuItems()) {
+    if (CheckMarkOption(game.options, item.id) != nullptr) marked.push_back(item.id);
+  }
+  EXPECT_EQ(marked, (std::vector<int32_t>{536, 556, 557, 553, 570, 559, 560, 569, 555}));
 }
 
 TEST_F(CommandsTest, PlayAndSoundsToggle) {
   Run(CmdPlay);
   EXPECT_EQ(game.options.PlayGame, 0);
-  EXPECT_TRUE(Logged("sync"));
-  shell.log.clear();
+  EXPECT_TRUE(shell.Called("SyncCheckMarks"));
+  shell.calls.clear();
   Run(CmdSounds);
   EXPECT_EQ(game.options.PlaySounds, 0);
-  EXPECT_TRUE(shell.log.empty());  // the check button shows its state by itself
+  EXPECT_TRUE(shell.calls.empty());  // the check button shows its state by itself
 }
 
 TEST_F(CommandsTest, StatusOffPutsTheTitleBackAtOnce) {
@@ -172,12 +229,12 @@ TEST_F(CommandsTest, UnknownIdsAndSeparatorsChangeNothing) {
   const std::string before = SettingsSummaryText(game);
   for (int32_t id : {0, 535, 540, 546, 571, 585, 587, 999, 2000, 2999, 4000, -1}) Run(id);
   EXPECT_EQ(SettingsSummaryText(game), before);
-  EXPECT_TRUE(shell.log.empty());
+  EXPECT_TRUE(shell.calls.empty());
   EXPECT_TRUE(shell.messages.empty());
 }
 
 TEST_F(CommandsTest, RestartAsksWhileConfirmationIsOn) {
-  SaveGame(SessionPath(folder.Path()), game.world);
+  ASSERT_TRUE(SaveGame(SessionPath(folder.Path()), game.world).Ok());
   game.world.ParticleCount = 5;
   shell.messageAnswers.push_back(MessageResult::Cancel);
   Run(CmdRestart);
@@ -194,7 +251,7 @@ TEST_F(CommandsTest, RestartAsksWhileConfirmationIsOn) {
   Run(CmdRestart);
   EXPECT_EQ(game.world.ParticleCount, 0);
   EXPECT_FALSE(std::filesystem::exists(SessionPath(folder.Path())));
-  EXPECT_TRUE(Logged("blank " + std::to_string(0x123456)));
+  EXPECT_TRUE(shell.Called("BlankPlayfield " + std::to_string(0x123456)));
   EXPECT_EQ(game.world.StreamTable.size(), 5u);  // slot 0 and the four default spouts
 
   game.options.AskConfirmation = 0;
@@ -204,35 +261,54 @@ TEST_F(CommandsTest, RestartAsksWhileConfirmationIsOn) {
   EXPECT_EQ(game.world.StreamTable.size(), 1u);
 }
 
+TEST_F(CommandsTest, RestartNamesASessionFileThatCannotBeDeleted) {
+  // A folder that is not empty stands where the session file goes: it cannot be removed.
+  std::filesystem::create_directories(SessionPath(folder.Path()) / "inside");
+  game.options.AskConfirmation = 0;
+  game.world.ParticleCount = 5;
+  Run(CmdRestart);
+  EXPECT_EQ(game.world.ParticleCount, 0);
+  ASSERT_EQ(shell.messages.size(), 1u);
+  const auto& message = shell.messages[0];
+  EXPECT_EQ(message.caption, "Restart Game");
+  EXPECT_EQ(message.icon, MessageIcon::Warning);
+  EXPECT_NE(message.text.find("\"" + SessionPath(folder.Path()).string() + "\" could not be deleted ("),
+            std::string::npos)
+      << message.text;
+  EXPECT_NE(message.text.find("The game starts over"), std::string::npos) << message.text;
+}
+
 TEST_F(CommandsTest, OpeningAndSavingRunPausedAndRestoreTheRunningFlag) {
   shell.playGameSeen = &game.options.PlayGame;
   game.options.AskConfirmation = 0;
   Run(CmdSaveAs);
   Run(CmdOpen);
-  EXPECT_TRUE(Logged("save dialog " + GamesFolder(folder.Path()).string() + " [] play 0"));
-  EXPECT_TRUE(Logged("open dialog " + folder.Path().string() + " [] play 0"));
+  EXPECT_TRUE(
+      shell.Called("AskSaveGamePath " + GamesFolder(folder.Path()).string() + " [] play 0"));
+  EXPECT_TRUE(shell.Called("AskOpenGamePath " + folder.Path().string() + " [] play 0"));
   EXPECT_EQ(game.options.PlayGame, 1);
 }
 
 TEST_F(CommandsTest, ConfirmBeforeOpenFollowsTheAnswer) {
+  const std::string question = "Message Open Game: Save current game before opening new game?";
+  const std::string saveDialog = "AskSaveGamePath " + GamesFolder(folder.Path()).string() + " []";
+  const std::string openDialog = "AskOpenGamePath " + folder.Path().string() + " []";
   // Yes: the save dialog, then the open dialog even though the save was cancelled.
   shell.messageAnswers.push_back(MessageResult::Yes);
   Run(CmdOpen);
-  ASSERT_EQ(shell.log.size(), 2u);
-  EXPECT_EQ(shell.log[0].rfind("save dialog", 0), 0u);
-  EXPECT_EQ(shell.log[1].rfind("open dialog", 0), 0u);
+  EXPECT_EQ(shell.calls,
+            (std::vector<std::string>{question, saveDialog + " play -1", openDialog + " play -1"}));
   EXPECT_EQ(shell.messages[0].text, "Save current game before opening new game?");
   EXPECT_EQ(shell.messages[0].caption, "Open Game");
   EXPECT_EQ(shell.messages[0].buttons, MessageButtons::YesNoCancel);
-  shell.log.clear();
+  shell.calls.clear();
   shell.messageAnswers.push_back(MessageResult::No);
   Run(CmdOpen);
-  ASSERT_EQ(shell.log.size(), 1u);
-  EXPECT_EQ(shell.log[0].rfind("open dialog", 0), 0u);
-  shell.log.clear();
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{question, openDialog + " play -1"}));
+  shell.calls.clear();
   shell.messageAnswers.push_back(MessageResult::Cancel);
   Run(CmdOpen);
-  EXPECT_TRUE(shell.log.empty());
+  EXPECT_EQ(shell.calls, std::vector<std::string>{question});
 }
 
 TEST_F(CommandsTest, SaveAsThenTheGamesMenuLoadsTheGameBack) {
@@ -328,10 +404,10 @@ TEST_F(CommandsTest, EraseWidthShortcutSpeaksAndLeavesThePen) {
   Run(CmdToggleEraseWidth);
   EXPECT_EQ(game.options.EraseWidth, 50);
   EXPECT_EQ(game.options.PenWidth, 10);
-  EXPECT_TRUE(Logged("speak Size 50"));
+  EXPECT_TRUE(shell.Called("Speak Size 50"));
   Run(CmdToggleEraseWidth);
   EXPECT_EQ(game.options.EraseWidth, 10);
-  EXPECT_TRUE(Logged("speak Size 10"));
+  EXPECT_TRUE(shell.Called("Speak Size 10"));
   game.options.EraseWidth = 33;
   Run(CmdToggleEraseWidth);
   EXPECT_EQ(game.options.EraseWidth, 10);
@@ -368,8 +444,9 @@ TEST_F(CommandsTest, HelpZoomAndTheWindowCommandsReachTheShell) {
   game.helpPageAddress = "http://example.org/sw/grainbox.htm";
   game.menuPoint = {12, -1};
   for (int32_t id : {CmdHelp, CmdZoomAtCursor, CmdPrint, CmdCapture, CmdOnlineUpdate}) Run(id);
-  EXPECT_EQ(shell.log, (std::vector<std::string>{"url http://example.org/sw/grainbox.htm",
-                                                 "zoom 12,-1", "print", "capture", "update"}));
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"OpenUrl http://example.org/sw/grainbox.htm",
+                                                   "ZoomAtCursor (12, -1)", "PrintGame",
+                                                   "CaptureActiveWindow", "CheckForUpdate"}));
 }
 
 TEST_F(CommandsTest, ContextMenuCommandsChangeTheWorld) {
@@ -426,9 +503,9 @@ TEST_F(CommandsTest, SelectionMenuErasesTheLatestAreaByKindAndCopiesThroughTheSh
   EXPECT_EQ(game.world.CellAt(10, 10), CellEmpty);
   EXPECT_EQ(game.world.CellAt(0, 12), CellBarrier);   // column 0 is never erased
   EXPECT_EQ(game.world.CellAt(30, 10), CellBarrier);  // outside the area
-  EXPECT_TRUE(Logged("sync"));
+  EXPECT_TRUE(shell.Called("SyncCheckMarks"));
   Run(CmdSelectionCopy);
-  EXPECT_TRUE(Logged("copy 20,195 0,185"));
+  EXPECT_TRUE(shell.Called("CopySelectionToClipboard (20, 195) (0, 185)"));
 }
 
 // What a crash report lists: every dispatched id in order, unknown ones too, each by the name of
@@ -480,7 +557,8 @@ TEST_F(CommandsTest, DiagnosticTexts) {
   EXPECT_EQ(ParticleSampleText(tiny), thirtyZeros);
 
   const std::string help = LocalHelpText();
-  EXPECT_TRUE(help.starts_with("Grainbox 5.2\r\n\r\nDirect particle flow"));
+  EXPECT_TRUE(help.starts_with("Grainbox " + std::string(kVersionText) +
+                               "\r\n\r\nDirect particle flow"));
   EXPECT_NE(help.find("\r\n     Import images by double-clicking the left mouse\r\n\r\n"),
             std::string::npos);
   EXPECT_TRUE(help.ends_with("\r\n\r\nEnjoy!"));

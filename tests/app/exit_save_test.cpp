@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_shell.h"
+#include "app/fake_shell.h"
 #include "storage/session.h"
 #include "support/scratch_folder.h"
 #include "world/emission.h"

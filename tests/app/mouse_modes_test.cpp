@@ -1,4 +1,4 @@
-// The mouse modes against a recording shell: the pen's guard and pinning, the Select drag with
+// The mouse modes against the fake shell: the pen's guard and pinning, the Select drag with
 // its timer, frame and menu, the ignored move after a menu, and the double-click actions.
 #include "app/mouse_modes.h"
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/recording_fake_shell.h"
+#include "app/fake_shell.h"
 #include "world/options.h"
 #include "world/emission.h"
 #include "world/streams.h"
@@ -36,7 +36,7 @@ class MouseModes : public ::testing::Test {
   }
 
   Game game;
-  RecordingShell shell;
+  FakeShell shell;
 };
 
 struct GuardCase {
@@ -107,7 +107,7 @@ TEST_F(MouseModes, ButtonDownStopsTheSoundOnlyWhileSoundsAreOn) {
 
 TEST_F(MouseModes, SelectDragStopsTheTimerOnceThenMenuFrameTimerAndCommandInThatOrder) {
   game.options.ActionMode = ModeSelect;
-  shell.menuChoice = 575;
+  shell.menuAnswers.push_back(575);
   OnLeftButtonDown(game, shell, kKeyLeftButton, PackPoint(50, 250));
   OnMouseMove(game, shell, kKeyLeftButton, PackPoint(60, 260));
   OnMouseMove(game, shell, kKeyLeftButton, PackPoint(70, 270));

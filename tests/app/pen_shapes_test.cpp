@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/recording_fake_shell.h"
+#include "app/fake_shell.h"
 #include "world/barriers.h"
 #include "world/emission.h"
 #include "world/game_cycle.h"
@@ -89,7 +89,7 @@ class PenShapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(PenShapes, LandOnTheCellsOfTheLeftButtonPenAlongTheirStrokes) {
   const ShapeCase& c = GetParam();
-  RecordingShell shell;
+  FakeShell shell;
   Game shaped(kGridWidth, kGridHeight, "/nonexistent-base", "/nonexistent-base/grainbox.ini");
   Game stroked(kGridWidth, kGridHeight, "/nonexistent-base", "/nonexistent-base/grainbox.ini");
   for (Game* game : {&shaped, &stroked}) {
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST(PenShape, RectangleIsAnOutlineWithItsCornersOnThePressAndRelease) {
-  RecordingShell shell;
+  FakeShell shell;
   Game game(kGridWidth, kGridHeight, "/nonexistent-base", "/nonexistent-base/grainbox.ini");
   game.options.PMax = 1000;
   ClearPlayfield(game.world, game.options);
@@ -162,7 +162,7 @@ TEST(PenShape, RectangleIsAnOutlineWithItsCornersOnThePressAndRelease) {
 }
 
 TEST(PenShape, SpoutImageAndSelectModesLeaveTheWorldAlone) {
-  RecordingShell shell;
+  FakeShell shell;
   Game game(kGridWidth, kGridHeight, "/nonexistent-base", "/nonexistent-base/grainbox.ini");
   Prepare(game);
   const CellStates before = game.world.CellGrid;

@@ -7,12 +7,14 @@
 # a double-click spout that emits, and a picture stamped at 100 %.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+E2E_ACCESSIBILITY=1  # the Print button is found over AT-SPI
 source "$here/x_session.sh"
 
 program=$(realpath "$1")
 tool=$(realpath "$2")
 
 start_x 1280x1024
+start_accessibility
 make_program_folder images
 # A picture of our own: 40 x 20 of a colour that nothing else on the playfield has.
 convert -size 40x20 xc:'#ff00ff' "$folder/images/block.png"
@@ -137,14 +139,7 @@ pass "a picture stamped at 100 % covers columns 280 ... 319 and rows 210 ... 229
 # ---- Print: the Print button's dialog, printing to a PDF file (no printer is needed)
 # The print dialog proposes "<home>/Print Job.pdf" when run from the home folder.
 launch HOME="$folder"
-# Find the Print button on the main toolbar by its icon (print_icon.png: the icon as this
-# program draws it there).
-shot "$E2E_TMP/toolbar.png" "$cx" "$cy" 680 60
-match=$(compare -metric RMSE -subimage-search "$E2E_TMP/toolbar.png" "$here/print_icon.png" \
-  null: 2>&1 | sed -n 's/.* @ \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-[ -n "$match" ] || fail "the Print button was not found on the main toolbar"
-read -r px py <<<"$match"
-xdotool mousemove --sync $(at $((px + 12)) $((py + 12))) click 1
+click_button 515  # Print
 dialog=$(wait_window '^Print' 15) || fail "the Print button opened no print dialog"
 keys_to "$dialog" Return
 for _ in $(seq 100); do

@@ -5,13 +5,19 @@
 
 One line per button, in the toolbars' order: the toolbar's name, the button's name ("-" for a
 button without one, which is the toolbar's overflow button), its rectangle on the screen
-(x y width height) and whether it is showing, separated by tabs.
+(x y width height), whether it is showing, and the command id it sends ("-" for none),
+separated by tabs. The id comes from the button's description, which ends in "command N".
 Waits up to ten seconds for the application to appear on the accessibility bus.
 """
+import re
 import sys
 import time
 
 import pyatspi
+
+
+# The command id that ends a button's description: "Print Game (command 515)", "command 3001".
+COMMAND = re.compile(r"\bcommand (\d+)\)?$")
 
 
 def find_application(name):
@@ -50,9 +56,11 @@ def main():
                 continue
             box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             showing = button.getState().contains(pyatspi.STATE_SHOWING)
-            print("%s\t%s\t%d %d %d %d\t%s" % (toolbar.name, button.name or "-", box.x, box.y,
-                                              box.width, box.height,
-                                              "showing" if showing else "hidden"))
+            command = COMMAND.search(button.description or "")
+            print("%s\t%s\t%d %d %d %d\t%s\t%s" % (toolbar.name, button.name or "-", box.x,
+                                                  box.y, box.width, box.height,
+                                                  "showing" if showing else "hidden",
+                                                  command.group(1) if command else "-"))
     return 0
 
 

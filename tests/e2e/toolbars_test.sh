@@ -1,36 +1,27 @@
 #!/usr/bin/env bash
 # End to end: the main and tools toolbars of the real program under Xvfb with openbox, driven by
-# real X input from xdotool, read back over AT-SPI (the buttons' names and places), from the X
-# server (the cursor image, through XFIXES), from screenshots and from the saved session.
+# real X input from xdotool, read back over AT-SPI (the buttons' names, command ids and places),
+# from the X server (the cursor image, through XFIXES), from screenshots and from the saved
+# session.
 #   toolbars_test.sh GRAINBOX GRAINBOX_TOOL CURSOR_IMAGE
 # Every button inside the window at the first-start size, the overflow of a narrow window, the
 # toolbar font, the mode cursor over the playfield only, presses on toolbar gaps that leave the
 # world alone, and no hover frame left behind by a menu.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-
-# The accessibility bus lives on a session bus of the test's own.
-if [ -z "${E2E_TOOLBARS_BUS:-}" ]; then
-  export E2E_TOOLBARS_BUS=1
-  # The bus daemon's note that it may not raise its file limit is no concern of the test's.
-  exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
-fi
+E2E_ACCESSIBILITY=1
 source "$here/x_session.sh"
 
 program=$(realpath "$1")
 tool=$(realpath "$2")
 cursor_image=$(realpath "$3")
-# The distribution's Python, which holds the AT-SPI bindings.
-python=/usr/bin/python3
 
 start_x 1280x1024
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
-E2E_PIDS+=($!)
-sleep 0.5
+start_accessibility
 make_program_folder
 
 launch() {  # launch [VAR=value ...]: the program, active, with cx cy cw ch its client area
-  launch_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@"
+  launch_program "$@"
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
   sleep 0.8
   read_client
@@ -47,17 +38,17 @@ close_game() {
   wait_exit "$program_pid" 20 || fail "the program did not end after the close"
 }
 at() { echo $((cx + $1)) $((cy + $2)); }  # a client point on the screen
-# The toolbars' buttons over AT-SPI into $E2E_TMP/buttons: toolbar, name, x y w h, showing.
-read_buttons() {
-  "$python" "$here/toolbar_buttons.py" Grainbox >"$E2E_TMP/buttons" ||
-    fail "the buttons could not be read over AT-SPI"
-}
-# button NAME: "x y w h" of the named button on the screen
-button() {
-  awk -F'\t' -v name="$1" '$2 == name { print $3; exit }' "$E2E_TMP/buttons"
-}
 names_of() {  # names_of TOOLBAR: the toolbar's button names, one a line, the overflow left out
   awk -F'\t' -v bar="$1" '$1 == bar && $2 != "-" { print $2 }' "$E2E_TMP/buttons"
+}
+ids_of() {  # ids_of TOOLBAR: the command ids of its buttons on one line, the overflow left out
+  awk -F'\t' -v bar="$1" '$1 == bar && $2 != "-" { print $5 }' "$E2E_TMP/buttons" | paste -sd' '
+}
+middle_of() {  # middle_of ID: the client point in the middle of the button of command ID
+  local box x y w h
+  box=$(button_of "$1") || exit 1
+  read -r x y w h <<<"$box"
+  echo $((x + w / 2 - cx)) $((y + h / 2 - cy))
 }
 overflow_of() {  # overflow_of TOOLBAR: "x y w h" of its overflow button when it shows
   awk -F'\t' -v bar="$1" '$1 == bar && $2 == "-" && $4 == "showing" { print $3 }' "$E2E_TMP/buttons"
@@ -70,6 +61,8 @@ cursor_at() {  # cursor_at X Y: the X server's cursor image with the pointer at 
 
 main_names=$'Open\nSaveAs\nPlay\nReStart\nFaster\nSlower\n 100%\nSounds\nPrint\nSettings\nHelp'
 tools_names=$'Select\nBarrier\nAll\nBarriers\nParticles\nImports\nSand\nOil\nWater\nSeed\nFire\nSalt\nLaser\nCloud\nVirus'
+main_ids='507 508 509 510 511 512 513 514 515 506 534'
+tools_ids='517 516 518 519 520 521 522 523 524 525 526 527 528 529 530'
 
 # ---- a first start: every button of both toolbars shows, inside the 680 x 600 window
 launch
@@ -78,7 +71,12 @@ read_buttons
   fail "the main toolbar's buttons read: $(names_of 'Main toolbar' | paste -sd,)"
 [ "$(names_of 'Tools toolbar')" = "$tools_names" ] ||
   fail "the tools toolbar's buttons read: $(names_of 'Tools toolbar' | paste -sd,)"
-while IFS=$'\t' read -r bar name box showing; do
+[ "$(ids_of 'Main toolbar')" = "$main_ids" ] ||
+  fail "the main toolbar's buttons send the commands $(ids_of 'Main toolbar')"
+[ "$(ids_of 'Tools toolbar')" = "$tools_ids" ] ||
+  fail "the tools toolbar's buttons send the commands $(ids_of 'Tools toolbar')"
+pass "each button carries the id of the command it sends"
+while IFS=$'\t' read -r bar name box showing _; do
   if [ "$name" = - ]; then
     [ "$showing" = hidden ] || fail "the $bar shows its overflow button at the first start"
     continue
@@ -89,18 +87,23 @@ while IFS=$'\t' read -r bar name box showing; do
     [ $((y + h)) -le $((cy + 180)) ] ||
     fail "\"$name\" of the $bar lies at $box, outside the toolbars' band of the client area"
 done <"$E2E_TMP/buttons"
-read -r _ _ open_width _ <<<"$(button Open)"
+box=$(button_of 507)  # Open
+read -r _ _ open_width _ <<<"$box"
 pass "all 26 buttons show inside the first-start window, the scale button as \" 100%\""
 
 # ---- the mode cursor ("CustomCursors" 1, Draw mode) shows over the playfield only
 arrow=$(cursor_at $((cw - 4)) 20)  # the main toolbar's right end
-[ "$(cursor_at 20 90)" = "$arrow" ] || fail "the tools toolbar has another cursor than the main one"
+select_button=$(middle_of 517)
+settings_button=$(middle_of 506)
+[ "$(cursor_at $select_button)" = "$arrow" ] ||
+  fail "the tools toolbar has another cursor than the main one"
 pen=$(cursor_at 300 400)
 [ "$pen" != "$arrow" ] || fail "the playfield shows the toolbars' cursor in Draw mode"
-read -r sx sy sw sh <<<"$(button Settings)"
-for place in "$((cw - 4)) 20 main toolbar's end" "$((sx - cx + 10)) 20 Settings button" \
-  "20 90 Select button" "$((cw / 2)) 170 picture scroll bar" "$((cw - 4)) 170 scroll bar's end" \
-  "300 400 playfield"; do
+box=$(button_of 506)  # Settings
+read -r sx sy sw sh <<<"$box"
+for place in "$((cw - 4)) 20 main toolbar's end" "$settings_button Settings button" \
+  "$select_button Select button" "$((cw / 2)) 170 picture scroll bar" \
+  "$((cw - 4)) 170 scroll bar's end" "300 400 playfield"; do
   read -r px py what <<<"$place"
   want=$arrow
   [ "$what" = playfield ] && want=$pen
@@ -134,10 +137,15 @@ live0=$(session_field 'live particles')
 # ---- presses on toolbar gaps are not the pen's: drags and a spout double-click change nothing
 launch
 read_buttons
-read -r bx by bw bh <<<"$(button Barrier)"
-read -r gx gy gw gh <<<"$(button ReStart)"
-separator_x=$((gx - cx - 3))  # the separator between "Play" and "ReStart"
-read -r tx ty tw th <<<"$(button Virus)"
+box=$(button_of 509)  # Play
+read -r px _ pw _ <<<"$box"
+box=$(button_of 510)  # ReStart
+read -r rx _ _ _ <<<"$box"
+separator_x=$(((px + pw + rx) / 2 - cx))  # the separator between the two
+box=$(button_of 529)  # Cloud
+read -r kx ky kw kh <<<"$box"
+box=$(button_of 530)  # Virus
+read -r tx _ tw _ <<<"$box"
 tools_end=$((tx + tw - cx))
 drag_from() {  # drag_from X Y: the left button from a client point down into the playfield
   xdotool mousemove --sync $(at "$1" "$2") mousedown 1
@@ -150,7 +158,7 @@ drag_from() {  # drag_from X Y: the left button from a client point down into th
 drag_from $((cw - 4)) 20   # the main toolbar's right end
 drag_from "$separator_x" 20
 drag_from 0 90            # the tools toolbar's left margin
-xdotool mousemove --sync $((tx - 20)) $((ty + 10)) click 1  # "Cloud": Spout mode
+xdotool mousemove --sync $((kx + kw / 2)) $((ky + kh / 2)) click 1  # "Cloud": Spout mode
 sleep 0.3
 xdotool mousemove --sync $(at $((cw - 4)) 20) click --repeat 2 --delay 80 1
 sleep 0.3
@@ -173,10 +181,12 @@ set_option ActionMode 801
 set_option BSelection 516
 launch
 read_buttons
-read -r _ _ big_open _ <<<"$(button Open)"
+box=$(button_of 507)
+read -r _ _ big_open _ <<<"$box"
 [ "$big_open" -gt $((open_width + 10)) ] ||
   fail "\"Open\" is $big_open pixels wide in 16-point bold italic, $open_width in 10 points"
-read -r _ _ tw2 _ <<<"$(button Virus)"
+box=$(button_of 530)
+read -r _ _ tw2 _ <<<"$box"
 [ "$tw2" -eq "$tw" ] || fail "the tools toolbar's buttons changed with the toolbar font"
 pass "the toolbar font reaches the main toolbar's buttons ($open_width -> $big_open pixels)"
 
@@ -191,7 +201,7 @@ for bar in 'Main toolbar' 'Tools toolbar'; do
   read -r x y w h <<<"$box"
   [ $((x + w)) -le $((cx + cw)) ] || fail "the $bar's overflow button lies outside the window"
 done
-while IFS=$'\t' read -r bar name box showing; do
+while IFS=$'\t' read -r bar name box showing _; do
   [ "$showing" = showing ] || continue
   read -r x y w h <<<"$box"
   [ $((x + w)) -le $((cx + cw)) ] || fail "\"$name\" of the $bar shows cut off by the window's edge"

@@ -3,6 +3,16 @@
 
 set -euo pipefail
 
+# A script that clicks the program's buttons sets E2E_ACCESSIBILITY=1 before it sources this file:
+# it then runs again inside a session bus of its own, which the accessibility bus of
+# start_accessibility joins. The bus daemon's note that it may not raise its file limit is no
+# concern of the tests'.
+if [ -n "${E2E_ACCESSIBILITY:-}" ] && [ -z "${E2E_SESSION_BUS:-}" ]; then
+  export E2E_SESSION_BUS=1
+  exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
+fi
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_TMP=$(mktemp -d)
 E2E_PIDS=()
 
@@ -154,16 +164,72 @@ set_option() {
   grep -q "^$1= $2\$" "$folder/grainbox.ini" || fail "could not set $1"
 }
 
+# The program's version as src/app/version.h writes it, "5.2".
+program_version() {
+  sed -n 's/.*kVersionNumber\[\] = "\([0-9.]*\)";.*/\1/p' "$E2E_DIR/../../src/app/version.h"
+}
+
+# title_pattern [VERSION]: the main window's title, "Grainbox v" and the version (the
+# program's, or VERSION), as a pattern for wait_window.
+title_pattern() {
+  local version=${1:-$(program_version)}
+  echo "^Grainbox v${version//./\\.}( |\$)"
+}
+
 # Starts ./grainbox in the program folder $folder, with any VAR=value arguments in its
 # environment, and waits for its main window: sets program_pid and window.
 launch_program() {
   (cd "$folder" && exec env "$@" ./grainbox >>"$E2E_TMP/program.log" 2>&1) &
   program_pid=$!
   E2E_PIDS+=($program_pid)
-  window=$(wait_window '^Grainbox v[0-9]' 30) || fail "no main window"
+  window=$(wait_window "$(title_pattern)" 30) || fail "no main window"
 }
 
 # A field of `grainbox-tool info` (the tool at $tool) of the session file below $folder.
 session_field() {
   "$tool" info "$folder/files/session.gam" | awk -F': ' -v key="$1" '$1 == key { print $2 }'
+}
+
+# ---- The buttons over AT-SPI (a script that sets E2E_ACCESSIBILITY=1)
+
+# Starts the accessibility bus on the display of start_x; programs started from here on show
+# their widgets on it.
+start_accessibility() {
+  [ -n "${E2E_SESSION_BUS:-}" ] || fail "start_accessibility needs E2E_ACCESSIBILITY=1"
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
+  E2E_PIDS+=($!)
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  sleep 0.5
+}
+
+# The toolbars' buttons as a screen reader sees them, into $E2E_TMP/buttons, one a line: the
+# toolbar's name, the button's name, "x y width height" on the screen, showing or hidden, and
+# the command id the button sends (toolbar_buttons.py).
+read_buttons() {
+  /usr/bin/python3 "$E2E_DIR/toolbar_buttons.py" Grainbox >"$E2E_TMP/buttons" ||
+    fail "the buttons could not be read over AT-SPI"
+}
+
+# button_of ID: "x y width height" on the screen of the button that sends command ID, as
+# read_buttons last saw it; fails when no such button shows (call it as box=$(button_of ID), so
+# that the failure ends the script).
+button_of() {
+  local box
+  box=$(awk -F'\t' -v id="$1" '$5 == id && $4 == "showing" { print $3; exit }' "$E2E_TMP/buttons")
+  [ -n "$box" ] || fail "no button of command $1 shows: $(cut -f2,4,5 "$E2E_TMP/buttons" | paste -sd,)"
+  echo "$box"
+}
+
+# click_button ID [arrow]: reads the buttons and clicks the one of command ID in its middle, or
+# on its drop-down arrow at its right end.
+click_button() {
+  local box x y w h
+  read_buttons
+  box=$(button_of "$1")
+  read -r x y w h <<<"$box"
+  if [ "${2:-}" = arrow ]; then
+    xdotool mousemove --sync $((x + w - 4)) $((y + h / 2)) click 1
+  else
+    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+  fi
 }

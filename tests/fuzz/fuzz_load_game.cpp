@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (header) {
     fuzzing::FuzzGrid(*header, width, height);
     if (header->capacity > fuzzing::kFuzzCapacityLimit) {
+      // Only that the check survives such a header matters here; its verdict is not needed.
       (void)CheckGameFile(*header, size, width, height);
       return 0;
     }

@@ -4,6 +4,7 @@
 // FOLDER/update_answers with server answers, FOLDER/signature_trailer with signed files and
 // FOLDER/svg_check with SVG documents.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,7 +56,7 @@ std::vector<unsigned char> Game(int32_t width, int32_t height, int32_t capacity,
     AddParticles(world, options, random);
   }
   MemorySink sink;
-  WriteGame(sink, world);
+  if (!WriteGame(sink, world)) std::abort();  // a seed that is no game would only mislead
   return std::move(sink.Bytes());
 }
 

@@ -123,14 +123,25 @@ TEST_F(GameFileTest, LoadingKeepsTheFileCapacityAndEmissionRunsUpToIt) {
   World loaded(kSampleWidth, kSampleHeight, 3);
   ASSERT_EQ(LoadGame(folder / "a.gam", loaded, options).status, LoadStatus::Loaded);
   EXPECT_EQ(options.PMax, 500);
+  ASSERT_EQ(loaded.ParticleTable.Capacity(), 500);
+  ASSERT_LT(sample.ParticleCount, 500);
+  // The spouts fill the table up to the file's capacity and no further: from then on a grain
+  // takes a slot that a compaction frees, or is skipped.
   Random random(1);
   const ClientExtent extent{kSampleWidth, kSampleHeight + PlayfieldTop, true};
-  for (int cycle = 0; cycle < 400; ++cycle) {
+  const auto cycle = [&] {
     MoveParticles(loaded, options, random, extent);
     AddParticles(loaded, options, random);
+  };
+  int cycles = 0;
+  for (; cycles < 5000 && loaded.ParticleCount < 500; ++cycles) cycle();
+  ASSERT_EQ(loaded.ParticleCount, 500) << "after " << cycles << " cycles";
+  for (int more = 0; more < 200; ++more) {
+    cycle();
+    ASSERT_LE(loaded.ParticleCount, 500) << more << " cycles after the table was full";
   }
-  EXPECT_GT(loaded.ParticleCount, sample.ParticleCount);
-  EXPECT_LE(loaded.ParticleCount, 500);
+  EXPECT_EQ(loaded.ParticleTable.Capacity(), 500);
+  EXPECT_EQ(ValidateWorld(loaded), std::nullopt);
 }
 
 TEST_F(GameFileTest, EmptyTablesHoldJustSlotZero) {

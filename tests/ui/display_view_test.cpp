@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include "app/version.h"
+#include "ui/playfield_view.h"
 #include "ui/printing.h"
 #include "ui/selection_view.h"
 #include "ui/window_capture.h"
@@ -22,6 +24,12 @@ namespace grainbox {
 namespace {
 
 constexpr QRgb kGround = 0xFF405060;
+
+// The main window's title: the program's name and the version of app/version.h.
+QString Title() {
+  return QStringLiteral("Grainbox v") +
+         QString::fromUtf8(kVersionText.data(), static_cast<qsizetype>(kVersionText.size()));
+}
 
 QImage Presented(int w = 300, int h = 200) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -43,9 +51,10 @@ class DisplayViewTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // The frame's pixels are the NOT-XOR of its red pen with the ground: cyan over the default
-  // black, and a colour unlike the ground over any other.
-  void frameIsDrawnOnTheOutlineOnlyAndNeverIntoThePicture_data() {
+  // The frame's pixels on the playfield control are the NOT-XOR of its red pen with the picture:
+  // cyan over the default black, and a colour unlike the ground over any other. The picture
+  // itself never takes them. Where the window puts the frame is the mouse window test's.
+  void frameIsDrawnOverThePictureAndNeverIntoIt_data() {
     QTest::addColumn<QRgb>("ground");
     QTest::addColumn<QRgb>("frame");
     QTest::newRow("black") << qRgb(0, 0, 0) << qRgb(0, 255, 255);
@@ -54,39 +63,28 @@ class DisplayViewTest : public QObject {
     QTest::newRow("grey-blue") << kGround << qRgb(0x40, 0xAF, 0x9F);
   }
 
-  void frameIsDrawnOnTheOutlineOnlyAndNeverIntoThePicture() {
+  void frameIsDrawnOverThePictureAndNeverIntoIt() {
     QFETCH(QRgb, ground);
     QFETCH(QRgb, frame);
     QImage presented(300, 200, QImage::Format_RGB32);
     presented.fill(ground);
-    QImage screen = presented;
-    {
-      QPainter painter(&screen);
-      DrawSelectionFrame(painter, QPoint(60, 230), QPoint(20, 190));  // cells 20 ... 60, 10 ... 50
-    }
-    QCOMPARE(presented.pixel(20, 10), ground);
-    QImage again = presented;
-    {
-      QPainter painter(&again);
-      DrawSelectionFrame(painter, SelectionFrameRect(QPoint(20, 190), QPoint(60, 230)));
-    }
-    QCOMPARE(again, screen);
+    PlayfieldView view(300, 200, nullptr);
+    view.Present(presented);
+    view.SetSelectionFrame(SelectionFrameRect(QPoint(60, 230), QPoint(20, 190)));
+    const QImage screen = view.grab().toImage();
+    QCOMPARE(view.Presented().pixel(20, 10), ground);
     int drawn = 0;
     for (int y = 0; y < screen.height(); ++y) {
       for (int x = 0; x < screen.width(); ++x) {
         if (screen.pixel(x, y) == ground) continue;
         QCOMPARE(screen.pixel(x, y), frame);
-        const bool onOutline = (x == 20 || x == 60) ? (y >= 10 && y <= 50)
-                                                    : ((y == 10 || y == 50) && x >= 20 && x <= 60);
-        QVERIFY2(onOutline, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
         ++drawn;
       }
     }
     // Dashed: some of the outline's 160 pixels, not all.
     QVERIFY(drawn > 40 && drawn < 160);
-    QVERIFY(SelectionFrameRect(QPoint(60, 230), QPoint(20, 190))
-                .adjusted(-1, -1, 1, 1)
-                .contains(QRect(20, 10, 41, 41)));
+    view.SetSelectionFrame(std::nullopt);
+    QCOMPARE(view.grab().toImage().pixel(20, 10), ground);
   }
 
   void copiedPictureHoldsBothCornersAndIsClippedToThePicture() {
@@ -162,7 +160,7 @@ class DisplayViewTest : public QObject {
     printer.setDocName(QStringLiteral("Print Job"));
     printer.setPageOrientation(QPageLayout::Landscape);
     QWidget window;
-    window.setWindowTitle(QStringLiteral("Grainbox v5.2"));
+    window.setWindowTitle(Title());
     window.resize(680, 600);
     window.show();
     const QImage picture = GrabWindowPicture(&window);
@@ -178,13 +176,25 @@ class DisplayViewTest : public QObject {
     QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
   }
 
+  void aPrinterThatCannotTakeThePageReportsIt() {
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("missing/print.pdf")));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QVERIFY(!PrintPicture(printer, picture));
+    printer.setOutputFileName(folder.filePath(QStringLiteral("print.pdf")));
+    QVERIFY(!PrintPicture(printer, QImage()));
+  }
+
   void captureCopiesTheActiveWindowsPictureAndNothingWithoutOne() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("kept"));
     CaptureWindowToClipboard(*clipboard, nullptr);
     QCOMPARE(clipboard->text(), QStringLiteral("kept"));
     QWidget window;
-    window.setWindowTitle(QStringLiteral("Grainbox v5.2"));
+    window.setWindowTitle(Title());
     window.resize(320, 240);
     window.show();
     CaptureWindowToClipboard(*clipboard, &window);
@@ -204,7 +214,7 @@ class DisplayViewTest : public QObject {
         duringDialog = options.PlayGame;
         if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
       });
-      PrintGame(&window, options);
+      QVERIFY(PrintGame(&window, options));  // cancelled: nothing failed
       QCOMPARE(duringDialog, 0);
       QCOMPARE(options.PlayGame, playing);
     }

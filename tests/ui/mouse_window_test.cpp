@@ -176,6 +176,51 @@ class MouseWindowTest : public QObject {
     QVERIFY(program.window->GameTimer().isActive());
   }
 
+  // The frame of a drag between client points (20, 190) and (60, 230), whichever way it went:
+  // dashes on the outline of playfield columns 20 ... 60 and rows 10 ... 50, both ends included,
+  // each pixel the NOT-XOR of the red pen with the picture (cyan over the black playfield), and
+  // gone again once hidden.
+  void TheSelectionFrameLiesOnTheSelectedAreasOutline_data() {
+    QTest::addColumn<QPoint>("corner1");
+    QTest::addColumn<QPoint>("corner2");
+    QTest::newRow("down right") << QPoint(20, 190) << QPoint(60, 230);
+    QTest::newRow("up left") << QPoint(60, 230) << QPoint(20, 190);
+    QTest::newRow("down left") << QPoint(60, 190) << QPoint(20, 230);
+    QTest::newRow("up right") << QPoint(20, 230) << QPoint(60, 190);
+  }
+  void TheSelectionFrameLiesOnTheSelectedAreasOutline() {
+    QFETCH(QPoint, corner1);
+    QFETCH(QPoint, corner2);
+    Program program;
+    MainWindow& window = *program.window;
+    const QImage ground = window.Playfield()->grab().toImage();
+    QCOMPARE(ground.pixel(40, 30), qRgb(0, 0, 0));
+    window.ShowSelectionFrame({corner1.x(), corner1.y()}, {corner2.x(), corner2.y()});
+    const QImage shown = window.Playfield()->grab().toImage();
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixel(x, y) == ground.pixel(x, y)) continue;
+        QCOMPARE(shown.pixel(x, y), qRgb(0, 255, 255));
+        const bool across = x >= 20 && x <= 60;
+        const bool down = y >= 10 && y <= 50;
+        QVERIFY2((across && (y == 10 || y == 50)) || (down && (x == 20 || x == 60)),
+                 qPrintable(QStringLiteral("a frame pixel at %1,%2").arg(x).arg(y)));
+        left += x == 20 ? 1 : 0;
+        right += x == 60 ? 1 : 0;
+        top += y == 10 ? 1 : 0;
+        bottom += y == 50 ? 1 : 0;
+      }
+    }
+    // Dashed: each side of 41 pixels has some drawn, not all.
+    for (int side : {left, right, top, bottom}) {
+      QVERIFY2(side > 10 && side < 41, qPrintable(QString::number(side)));
+    }
+    QCOMPARE(shown.pixel(20, 10), qRgb(0, 255, 255));  // the dashes start at the top-left corner
+    window.HideSelectionFrame();
+    QCOMPARE(window.Playfield()->grab().toImage(), ground);
+  }
+
   void DoubleClickCreatesASpoutInSpoutMode() {
     Program program;
     program.window->RunCommand(CmdSpoutSand + 2);

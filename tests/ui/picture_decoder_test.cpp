@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/mouse_modes.h"
-#include "app/recording_fake_shell.h"
+#include "app/fake_shell.h"
 #include "support/scratch_folder.h"
 #include "world/emission.h"
 
@@ -66,7 +66,7 @@ class ImageImport : public ::testing::Test {
   }
 
   Game game;
-  RecordingShell shell;
+  FakeShell shell;
   ScratchFolder folder;
 };
 

@@ -22,6 +22,7 @@
 
 #include "app/caption.h"
 #include "app/command_ids.h"
+#include "app/version.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/playfield_view.h"
@@ -33,6 +34,12 @@
 using namespace grainbox;
 
 namespace {
+
+// The main window's title: the program's name and the version of app/version.h.
+QString Title() {
+  return QStringLiteral("Grainbox v") +
+         QString::fromUtf8(kVersionText.data(), static_cast<qsizetype>(kVersionText.size()));
+}
 
 // A fresh program folder with a window over a 1000 x 700 playfield, started.
 struct Program {
@@ -102,7 +109,7 @@ class WindowTest : public QObject {
       QVERIFY(std::filesystem::is_directory(program.folder / name));
     }
     QCOMPARE(window.frameGeometry(), QRect(400, 400, 680, 600));
-    QCOMPARE(window.windowTitle(), QString("Grainbox v5.2"));
+    QCOMPARE(window.windowTitle(), Title());
     QCOMPARE(window.GameTimer().interval(), 25);
     QVERIFY(window.GameTimer().isActive());
     QCOMPARE(window.GameTimer().timerType(), Qt::PreciseTimer);
@@ -307,7 +314,7 @@ class WindowTest : public QObject {
     window.BuildGamesMenu();
     QCOMPARE(Texts(window.GamesMenu()->actions()), QStringList({"No game files found!"}));
     QCOMPARE(window.GamesMenu()->actions()[0]->data().toInt(), 1000);
-    SaveGame(GamesFolder(program.folder.Path()) / "tower.gam", program.game->world);
+    QVERIFY(SaveGame(GamesFolder(program.folder.Path()) / "tower.gam", program.game->world).Ok());
     window.BuildGamesMenu();
     QCOMPARE(Texts(window.GamesMenu()->actions()), QStringList({"tower"}));
     QCOMPARE(window.GamesMenu()->actions()[0]->data().toInt(), 1001);
@@ -443,7 +450,7 @@ class WindowTest : public QObject {
     MainWindow& window = *program.window;
     window.RunCommand(CmdShowStatus);
     QTRY_VERIFY(window.windowTitle().contains("TotalP"));
-    QVERIFY(window.windowTitle().startsWith("Grainbox v5.2          "));
+    QVERIFY(window.windowTitle().startsWith(Title() + "          "));
     // Cycles so short and many that a posted caption is always on its way: none of them comes
     // back after the switch.
     {
@@ -452,9 +459,9 @@ class WindowTest : public QObject {
     }
     QTest::qWait(50);
     window.RunCommand(CmdShowStatus);
-    QCOMPARE(window.windowTitle(), QString("Grainbox v5.2"));
+    QCOMPARE(window.windowTitle(), Title());
     QTest::qWait(150);
-    QCOMPARE(window.windowTitle(), QString("Grainbox v5.2"));
+    QCOMPARE(window.windowTitle(), Title());
   }
 
   // The cycles run on their own thread; a command's box runs a nested event loop, under which

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# End to end: a running Grainbox 5.2 asks a local server for an update, downloads a 5.3 signed
-# by a test publisher, verifies it, closes with its session saved, replaces itself, and 5.3
-# starts with that session. The folder then holds the executable, its ".old" and no ".new".
+# End to end: a running Grainbox of the version in src/app/version.h asks a local server for an
+# update, downloads the next version signed by a test publisher, verifies it, closes with its
+# session saved, replaces itself, and the next version starts with that session. The folder
+# then holds the executable, its ".old" and no ".new".
 #
-#   e2e_update.sh SOURCE_DIR GRAINBOX GRAINBOX_TOOL BUILD_DIR_5.3
+#   e2e_update.sh SOURCE_DIR GRAINBOX GRAINBOX_TOOL BUILD_DIR_NEXT
 #
-# GRAINBOX is a 5.2 build; the 5.3 build is configured and built in BUILD_DIR_5.3. Runs under
-# its own Xvfb and openbox, with python3's http.server on 127.0.0.1; every wait is bounded.
+# GRAINBOX is a build of the source's version; the next one (its minor number plus one) is
+# configured and built in BUILD_DIR_NEXT. Runs under its own Xvfb and openbox, with python3's
+# http.server on 127.0.0.1; every wait is bounded.
 set -euo pipefail
 source_dir=$(realpath "$1")
 program=$(realpath "$2")
 tool=$(realpath "$3")
-build53=$4
+build_next=$4
+E2E_ACCESSIBILITY=1  # the Help button is found over AT-SPI
 source "$source_dir/tests/e2e/x_session.sh"
+old=$(program_version)
+[ -n "$old" ] || fail "src/app/version.h holds no version"
+new=$(awk -F. '{ printf "%d.%d\n", $1, $2 + 1 }' <<<"$old")
 
-echo "== the 5.3 build in $build53"
-cmake -S "$source_dir" -B "$build53" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DGRAINBOX_VERSION_TEXT=5.3 >/dev/null
-cmake --build "$build53" -j 6 --target grainbox >/dev/null
+echo "== the $new build in $build_next"
+cmake -S "$source_dir" -B "$build_next" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGRAINBOX_VERSION_TEXT="$new" >/dev/null
+cmake --build "$build_next" -j 6 --target grainbox >/dev/null
 
 echo "== a test publisher, the server and the program's folder"
 work=$E2E_TMP
@@ -37,7 +43,7 @@ port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/server.log" | head -n 1)
 [ -n "$port" ] || fail "the server did not start: $(cat "$work/server.log")"
 # The stock server maps the absolute URL of the request line onto folders of its root.
 served=$work/www/http:/127.0.0.1:$port/files
-"$source_dir/tools/sign-release" "$build53/grainbox" 5.3 "$work/publisher-key.pem" \
+"$source_dir/tools/sign-release" "$build_next/grainbox" "$new" "$work/publisher-key.pem" \
   "$work/publisher-cert.pem" "$served" >/dev/null
 
 folder=$work/game
@@ -55,17 +61,15 @@ INI
 touch -d '1 hour ago' "$folder/files/session.gam"
 touch "$work/started"
 
-echo "== 5.2 running, Online Update from the Help button's menu"
+echo "== $old running, Online Update from the Help button's menu"
 start_x 1280x1024
-(cd "$folder" && exec ./grainbox >"$work/program-5.2.log" 2>&1) &
+start_accessibility
+(cd "$folder" && exec ./grainbox >"$work/program-$old.log" 2>&1) &
 old_pid=$!
 E2E_PIDS+=($old_pid)
-window=$(wait_window '^Grainbox v5\.2' 30) || fail "5.2 showed no main window"
+window=$(wait_window "$(title_pattern)" 30) || fail "$old showed no main window"
 sleep 1
-# The drop-down arrow of the main toolbar's Help button, the last one (client x 561 to 611 in a
-# first start's layout, the arrow on its right); the menu's second item.
-read -r cx cy <<<"$(client_origin "$window")"
-xdotool mousemove --sync $((cx + 604)) $((cy + 27)) click 1
+click_button 534 arrow  # Help's menu: its second item
 sleep 0.5
 xdotool key Down Down Return
 
@@ -78,27 +82,28 @@ for question in available complete; do
     sleep 0.1
   done
 done
-pass "5.2 offered 5.3, downloaded it and asked to install it"
+pass "$old offered $new, downloaded it and asked to install it"
 
-wait_exit "$old_pid" 30 || fail "5.2 did not close"
-new_window=$(wait_window '^Grainbox v5\.3' 30) || fail "5.3 did not start"
+wait_exit "$old_pid" 30 || fail "$old did not close"
+new_window=$(wait_window "$(title_pattern "$new")" 30) || fail "$new did not start"
 new_pid=$(xdotool getwindowpid "$new_window")
 E2E_PIDS+=($new_pid)
-pass "5.2 closed and 5.3 started"
+pass "$old closed and $new started"
 
-cmp -s "$folder/grainbox" "$served/grainbox.new" || fail "the executable is not the signed 5.3"
-cmp -s "$folder/grainbox.old" "$program" || fail "grainbox.old is not the 5.2 executable"
+cmp -s "$folder/grainbox" "$served/grainbox.new" || fail "the executable is not the signed $new"
+cmp -s "$folder/grainbox.old" "$program" || fail "grainbox.old is not the $old executable"
 [ -x "$folder/grainbox" ] || fail "the new executable is not executable"
 [ ! -e "$folder/grainbox.new" ] || fail "a .new file was left behind"
 [ ! -e "$folder/grainbox.new.part" ] || fail "a partial download was left behind"
-[ "$folder/files/session.gam" -nt "$work/started" ] || fail "5.2 did not save its session"
+[ "$folder/files/session.gam" -nt "$work/started" ] || fail "$old did not save its session"
 [ ! -e "$folder/files/session.gam.bad" ] || fail "the session was found damaged"
-pass "the folder holds grainbox (5.3) and grainbox.old (5.2), no .new"
+pass "the folder holds grainbox ($new) and grainbox.old ($old), no .new"
 
-# 5.3 closes the normal way too; its session is still the empty world that 5.2 handed over.
+# The new version closes the normal way too; its session is still the empty world that the old
+# one handed over.
 kill -TERM "$new_pid"
-wait_exit "$new_pid" 20 || fail "5.3 did not close on SIGTERM"
+wait_exit "$new_pid" 20 || fail "$new did not close on SIGTERM"
 [ "$(session_field streams)" = 0 ] && [ "$(session_field barriers)" = 0 ] ||
-  fail "5.3 did not start with the session of 5.2: $("$tool" info "$folder/files/session.gam")"
-pass "5.3 started with the session that 5.2 saved"
+  fail "$new did not start with the session of $old: $("$tool" info "$folder/files/session.gam")"
+pass "$new started with the session that $old saved"
 echo "e2e_update: all checks passed"

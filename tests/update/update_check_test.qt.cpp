@@ -33,7 +33,7 @@ constexpr const char* kPublisher = "Grainbox Test Publisher";
 
 struct Box {
   std::string text;
-  QMessageBox::Icon icon;
+  MessageIcon icon;
   bool taskModal;
 };
 
@@ -44,26 +44,26 @@ class FakeLink : public UpdateLink {
     window_.show();
   }
   QWidget* MainWindow() override { return &window_; }
-  int ShowCenteredMessage(const QString& text, const QString& caption,
-                          QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
+  MessageResult ShowCenteredMessage(std::string_view text, std::string_view caption,
+                                    MessageButtons buttons, MessageIcon icon) override {
     EXPECT_EQ(caption, "Online Update");
-    EXPECT_EQ(buttons, QMessageBox::Ok);
-    boxes.push_back({text.toStdString(), icon, false});
-    return QMessageBox::Ok;
+    EXPECT_EQ(buttons, MessageButtons::Ok);
+    boxes.push_back({std::string(text), icon, false});
+    return MessageResult::Ok;
   }
-  int AskTaskModal(const QString& text, const QString& caption,
-                   QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override {
+  MessageResult AskTaskModal(std::string_view text, std::string_view caption,
+                             MessageButtons buttons, MessageIcon icon) override {
     EXPECT_EQ(caption, "Online Update");
-    EXPECT_EQ(buttons, QMessageBox::Ok | QMessageBox::Cancel);
-    boxes.push_back({text.toStdString(), icon, true});
-    if (answers.empty()) return QMessageBox::Ok;
-    const int answer = answers.front();
+    EXPECT_EQ(buttons, MessageButtons::OkCancel);
+    boxes.push_back({std::string(text), icon, true});
+    if (answers.empty()) return MessageResult::Ok;
+    const MessageResult answer = answers.front();
     answers.pop_front();
     return answer;
   }
   void CloseMainWindow() override { ++closes; }
 
-  std::deque<int> answers;
+  std::deque<MessageResult> answers;
   std::vector<Box> boxes;
   int closes = 0;
 
@@ -223,29 +223,29 @@ TEST_F(UpdateCheckTest, MessagesCarryTheirIcons) {
   FakeLink link;
   Check(link, server->Port());
   ASSERT_EQ(link.boxes.size(), 2u);
-  EXPECT_EQ(link.boxes[0].icon, QMessageBox::Question);
+  EXPECT_EQ(link.boxes[0].icon, MessageIcon::Question);
   EXPECT_TRUE(link.boxes[0].taskModal);
-  EXPECT_EQ(link.boxes[1].icon, QMessageBox::Warning);
+  EXPECT_EQ(link.boxes[1].icon, MessageIcon::Warning);
   EXPECT_FALSE(link.boxes[1].taskModal);
 
   Serve("5.3", signed_);
   FakeLink complete;
   Check(complete, server->Port());
   ASSERT_EQ(complete.boxes.size(), 2u);
-  EXPECT_EQ(complete.boxes[1].icon, QMessageBox::Warning);
+  EXPECT_EQ(complete.boxes[1].icon, MessageIcon::Warning);
   EXPECT_TRUE(complete.boxes[1].taskModal);
 
   Serve("5.2", signed_);
   FakeLink latest;
   Check(latest, server->Port());
   ASSERT_EQ(latest.boxes.size(), 1u);
-  EXPECT_EQ(latest.boxes[0].icon, QMessageBox::Information);
+  EXPECT_EQ(latest.boxes[0].icon, MessageIcon::Information);
   EXPECT_FALSE(latest.boxes[0].taskModal);
 
   FakeLink unavailable;
   Check(unavailable, QTcpServer().serverPort());
   ASSERT_EQ(unavailable.boxes.size(), 1u);
-  EXPECT_EQ(unavailable.boxes[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(unavailable.boxes[0].icon, MessageIcon::Warning);
 }
 
 TEST_F(UpdateCheckTest, CancellingAtEitherQuestion) {
@@ -254,13 +254,13 @@ TEST_F(UpdateCheckTest, CancellingAtEitherQuestion) {
   // At the first question: no download, and an older download stays in place.
   WriteText(folder_ / "grainbox.new", "older download");
   FakeLink first;
-  first.answers = {QMessageBox::Cancel};
+  first.answers = {MessageResult::Cancel};
   Check(first, server->Port());
   EXPECT_EQ(Texts(first), std::vector<std::string>{kAvailable});
   EXPECT_EQ(ReadText(folder_ / "grainbox.new"), "older download");
   // At the second: the verified download stays, and nothing restarts.
   FakeLink second;
-  second.answers = {QMessageBox::Ok, QMessageBox::Cancel};
+  second.answers = {MessageResult::Ok, MessageResult::Cancel};
   Check(second, server->Port());
   EXPECT_EQ(Texts(second), (std::vector<std::string>{kAvailable, kComplete}));
   EXPECT_EQ(ReadText(folder_ / "grainbox.new"), signed_);
@@ -277,6 +277,23 @@ TEST_F(UpdateCheckTest, HostNameIsLookedUpForItsIpv4Address) {
   UpdateCheck check(link, config, executable_);
   RunCheck(check);
   EXPECT_EQ(Texts(link), std::vector<std::string>{kLatest});
+}
+
+TEST_F(UpdateCheckTest, UnusableCertificateIsToldAtOnceWithoutADownload) {
+  Serve("5.3", signed_);
+  const auto server = StartStock();
+  WriteText(certificate_, "not a certificate\n");
+  FakeLink link;
+  UpdateCheck check(link, Config(server->Port()), executable_);
+  EXPECT_EQ(check.CertificateProblem(), "it holds no certificate");
+  RunCheck(check);
+  ASSERT_EQ(link.boxes.size(), 1u);
+  EXPECT_EQ(link.boxes[0].text, "Online Update is not available: the update certificate \"" +
+                                    certificate_.string() +
+                                    "\" cannot be used (it holds no certificate).");
+  EXPECT_EQ(link.boxes[0].icon, MessageIcon::Warning);
+  EXPECT_FALSE(DownloadPresent());
+  EXPECT_FALSE(PartialPresent());
 }
 
 TEST_F(UpdateCheckTest, NoServerListening) {

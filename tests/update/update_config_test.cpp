@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "support/scratch_folder.h"
+#include "update/signature.h"
+#include "update/test_publisher.h"
+
 namespace grainbox {
 namespace {
 
@@ -87,6 +91,47 @@ TEST(UpdateConfig, UnusableValuesKeepTheDefaults) {
     EXPECT_EQ(config.port, defaults.port);
     EXPECT_EQ(config.baseUrl, defaults.baseUrl);
     EXPECT_EQ(config.timeoutMs, defaults.timeoutMs);
+  }
+}
+
+TEST(UpdateConfig, CertificateFileIsReadAndCheckedWithTheSettings) {
+  const UpdateConfig defaults;
+  const TrustedCertificate builtIn = ReadTrustedCertificate(defaults);
+  EXPECT_EQ(builtIn.pem, BuiltInPublisherCertificate());
+  EXPECT_EQ(builtIn.problem, "");
+
+  testing::ScratchFolder folder;
+  const testing::TestPublisher publisher(defaults.publisher);
+  const testing::TestPublisher stranger("Someone Else");
+  testing::WriteText(folder / "good.pem", publisher.CertificatePem());
+  testing::WriteText(folder / "stranger.pem", stranger.CertificatePem());
+  testing::WriteText(folder / "text.pem", "not a certificate\n");
+  testing::WriteText(folder / "huge.pem", std::string(kMaxCertificateFileBytes + 1, 'A'));
+  std::filesystem::create_directories(folder / "folder.pem");
+  UpdateConfig config;
+  config.certificateFile = (folder / "good.pem").string();
+  const TrustedCertificate good = ReadTrustedCertificate(config);
+  EXPECT_EQ(good.pem, publisher.CertificatePem());
+  EXPECT_EQ(good.problem, "");
+
+  const struct {
+    const char* file;
+    const char* problem;
+  } refused[] = {
+      {"missing.pem", "No such file or directory"},
+      {"folder.pem", "Is a directory"},
+      {"huge.pem", "larger than 1048576 bytes"},
+      {"text.pem", "it holds no certificate"},
+      {"stranger.pem",
+       "its certificate is made out to \"Someone Else\", not to the publisher \"Grainbox Test "
+       "Publisher\""},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.file);
+    config.certificateFile = (folder / c.file).string();
+    const TrustedCertificate certificate = ReadTrustedCertificate(config);
+    EXPECT_EQ(certificate.pem, "");
+    EXPECT_EQ(certificate.problem, c.problem);
   }
 }
 

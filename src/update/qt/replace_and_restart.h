@@ -9,6 +9,6 @@ namespace grainbox {
 // own file, keeping the running file as `executable` + ".old", then starts what the executable's
 // path holds, detached, with no arguments, in its folder. When the swap fails the previous
 // version is back in place and starts again. True when the new version was installed and started.
-bool ReplaceAndRestart(const std::filesystem::path& executable);
+[[nodiscard]] bool ReplaceAndRestart(const std::filesystem::path& executable);
 
 }  // namespace grainbox

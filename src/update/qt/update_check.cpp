@@ -9,9 +9,7 @@
 namespace grainbox {
 namespace {
 
-constexpr const char* kCaption = "Online Update";
-// A certificate file is a few kilobytes; anything far larger is no certificate.
-constexpr uint64_t kCertificateFileLimit = 1 << 20;
+constexpr std::string_view kCaption = "Online Update";
 
 void RemoveFile(const std::filesystem::path& path) {
   std::error_code error;
@@ -25,6 +23,7 @@ UpdateCheck::UpdateCheck(UpdateLink& link, UpdateConfig config, std::filesystem:
     : QObject(parent),
       link_(link),
       config_(std::move(config)),
+      certificate_(ReadTrustedCertificate(config_)),
       executable_(std::move(executable)) {}
 
 UpdateCheck::~UpdateCheck() {
@@ -35,6 +34,15 @@ UpdateCheck::~UpdateCheck() {
 void UpdateCheck::CheckForUpdate(const QString& versionText) {
   if (running_) return;
   running_ = true;
+  if (!certificate_.problem.empty()) {
+    // No download could be accepted: the server is not asked for one.
+    const std::string text = "Online Update is not available: the update certificate \"" +
+                             config_.certificateFile + "\" cannot be used (" +
+                             certificate_.problem + ").";
+    link_.ShowCenteredMessage(text, kCaption, MessageButtons::Ok, MessageIcon::Warning);
+    End();
+    return;
+  }
   versionText_ = versionText.toStdString();
   files_ = MakeUpdateFiles(config_, executable_);
   ExchangeAnswer(VersionRequest(files_.versionUrl), &UpdateCheck::OnVersionAnswer);
@@ -70,16 +78,16 @@ void UpdateCheck::OnVersionAnswer(TcpExchange::Outcome outcome) {
   DropExchange();
   const double version = outcome == TcpExchange::Outcome::NoConnection ? 0 : ServerVersion(answer_);
   if (version == 0) {
-    Show("Update information not available!", QMessageBox::Warning);
+    Show("Update information not available!", MessageIcon::Warning);
     End();
     return;
   }
   if (!IsNewerVersion(version, versionText_)) {
-    Show("You have the latest update!", QMessageBox::Information);
+    Show("You have the latest update!", MessageIcon::Information);
     End();
     return;
   }
-  if (!Ask("Update available. Download and install?", QMessageBox::Question)) {
+  if (!Ask("Update available. Download and install?", MessageIcon::Question)) {
     End();
     return;
   }
@@ -93,7 +101,7 @@ void UpdateCheck::OnSizeAnswer(TcpExchange::Outcome outcome) {
   const int64_t announced =
       outcome == TcpExchange::Outcome::NoConnection ? 0 : AnnouncedLength(answer_);
   if (announced <= 0) {
-    Show("Download file Not found!", QMessageBox::Warning);
+    Show("Download file Not found!", MessageIcon::Warning);
     End();
     return;
   }
@@ -104,7 +112,7 @@ void UpdateCheck::OnSizeAnswer(TcpExchange::Outcome outcome) {
   }
   if (!file_.is_open()) {
     RemoveFile(files_.partial);
-    Show("Download of updated version failed!", QMessageBox::Warning);
+    Show("Download of updated version failed!", MessageIcon::Warning);
     End();
     return;
   }
@@ -164,16 +172,16 @@ void UpdateCheck::OnDownloadEnded(TcpExchange::Outcome outcome) {
   // A short or endless answer leaves a file that its signature does not match.
   const bool verified =
       !failed && !empty &&
-      VerifySignedFile(files_.partial, TrustedCertificate(), config_.publisher, kDownloadCeiling);
+      VerifySignedFile(files_.partial, certificate_.pem, config_.publisher, kDownloadCeiling);
   std::error_code error;
   if (verified) std::filesystem::rename(files_.partial, files_.download, error);
   if (!verified || error) {
     RemoveFile(files_.partial);
-    Show("Download of updated version failed!", QMessageBox::Warning);
+    Show("Download of updated version failed!", MessageIcon::Warning);
     End();
     return;
   }
-  if (!Ask("Download complete. Install and restart?", QMessageBox::Warning)) {
+  if (!Ask("Download complete. Install and restart?", MessageIcon::Warning)) {
     End();
     return;
   }
@@ -182,26 +190,12 @@ void UpdateCheck::OnDownloadEnded(TcpExchange::Outcome outcome) {
   link_.CloseMainWindow();
 }
 
-std::string UpdateCheck::TrustedCertificate() const {
-  if (config_.certificateFile.empty()) return std::string(BuiltInPublisherCertificate());
-  std::error_code error;
-  const std::filesystem::path path(config_.certificateFile);
-  const uint64_t size = std::filesystem::file_size(path, error);
-  if (error || size > kCertificateFileLimit) return {};
-  std::string pem(static_cast<std::size_t>(size), '\0');
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(pem.data(), static_cast<std::streamsize>(pem.size()))) return {};
-  return pem;
+void UpdateCheck::Show(std::string_view text, MessageIcon icon) {
+  link_.ShowCenteredMessage(text, kCaption, MessageButtons::Ok, icon);
 }
 
-void UpdateCheck::Show(const char* text, QMessageBox::Icon icon) {
-  link_.ShowCenteredMessage(QString::fromUtf8(text), QString::fromUtf8(kCaption), QMessageBox::Ok,
-                            icon);
-}
-
-bool UpdateCheck::Ask(const char* text, QMessageBox::Icon icon) {
-  return link_.AskTaskModal(QString::fromUtf8(text), QString::fromUtf8(kCaption),
-                            QMessageBox::Ok | QMessageBox::Cancel, icon) == QMessageBox::Ok;
+bool UpdateCheck::Ask(std::string_view text, MessageIcon icon) {
+  return link_.AskTaskModal(text, kCaption, MessageButtons::OkCancel, icon) == MessageResult::Ok;
 }
 
 void UpdateCheck::End() {

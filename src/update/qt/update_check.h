@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "update/qt/progress_window.h"
 #include "update/qt/tcp_exchange.h"
@@ -34,6 +35,9 @@ class UpdateCheck : public QObject {
   // progress window follow as the server answers. Does nothing while a check runs.
   void CheckForUpdate(const QString& versionText);
   bool Running() const { return running_; }
+  // Why the configured publisher certificate cannot serve (read when the check is made, with the
+  // settings), or empty. While it is set, a check says so at once and asks the server nothing.
+  const std::string& CertificateProblem() const { return certificate_.problem; }
   // The user accepted a verified download: ReplaceAndRestart is due after the event loop.
   bool RestartRequested() const { return restartRequested_; }
   // The progress window while the download runs, else null.
@@ -54,14 +58,14 @@ class UpdateCheck : public QObject {
   void DropExchange();
   // Closes the progress window and the partial file; deletes the partial file.
   void DropDownload();
-  void Show(const char* text, QMessageBox::Icon icon);
+  void Show(std::string_view text, MessageIcon icon);
   // A task-modal question with OK and Cancel: whether the user chose OK.
-  bool Ask(const char* text, QMessageBox::Icon icon);
-  std::string TrustedCertificate() const;
+  bool Ask(std::string_view text, MessageIcon icon);
   void End();
 
   UpdateLink& link_;
   UpdateConfig config_;
+  TrustedCertificate certificate_;
   std::filesystem::path executable_;
   UpdateFiles files_;
   std::string versionText_;

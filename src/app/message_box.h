@@ -1,0 +1,22 @@
+// The message boxes that the program's logic and the online update ask the window for.
+#pragma once
+
+#include <string_view>
+
+namespace grainbox {
+
+enum class MessageButtons { Ok, OkCancel, YesNoCancel };
+enum class MessageIcon { None, Information, Question, Warning, Error };
+enum class MessageResult { Ok, Cancel, Yes, No };
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // A message box with its top-left corner at CenterOverMainWindow(200, 200) (app/commands.h)
+  // that leaves the main window usable; returns the button chosen (closing the box counts as
+  // Cancel, or as Ok for a box with only Ok).
+  virtual MessageResult ShowCenteredMessage(std::string_view text, std::string_view caption,
+                                            MessageButtons buttons, MessageIcon icon) = 0;
+};
+
+}  // namespace grainbox
