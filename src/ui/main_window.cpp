@@ -400,7 +400,7 @@ void MainWindow::BuildAddedKeys() {
   // Shortcuts of their own beside the original table, in no menu: the original's keys, menus and
   // buttons stay as they are.
   for (const AddedKey& key : AddedKeys()) {
-    auto* shortcut = new QShortcut(QKeySequence(Text(key.keys)), this);
+    auto* shortcut = new QShortcut(QKeySequence(QtText(key.keys)), this);
     shortcut->setContext(Qt::WindowShortcut);
     const int32_t id = key.id;
     connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
@@ -537,7 +537,7 @@ void ShowTextAsItStands(QAction& action, QToolBar& toolbar) {
 // it sends, "command 507". The end-to-end tests find each button by that id.
 void DescribeCommand(QWidget& button, int32_t id) {
   const QString command = QStringLiteral("command %1").arg(id);
-  const QString tip = Text(ToolTipText(id));
+  const QString tip = QtText(ToolTipText(id));
   button.setAccessibleDescription(tip.isEmpty() ? command : tip + " (" + command + ")");
 }
 
