@@ -7,7 +7,10 @@
 #include <limits>
 #include <optional>
 
+#include "app/added_command_ids.h"
+#include "app/added_commands.h"
 #include "app/caption.h"
+#include "app/edit_history.h"
 #include "world/selection.h"
 #include "app/command_ids.h"
 #include "app/command_table.h"
@@ -31,11 +34,16 @@ std::string CutPath(const std::string& path) {
 
 void Toggle(int32_t& option) { option ^= 1; }
 
-// Loads `path` as the new game; a file that is there but no valid game is named in a message,
-// and the running game stays as it was.
+// Loads `path` as the new game, one undo step; a file that is there but no valid game is named
+// in a message, and the running game stays as it was.
 void LoadChosenGame(Game& game, Shell& shell, const std::filesystem::path& path) {
   Trace(game, shell, "LoadGame");
   const LoadResult result = LoadGame(path, game.world, game.options);
+  if (result.status == LoadStatus::Loaded) {
+    EndEdit(game);
+  } else {
+    CancelEdit(game);
+  }
   if (result.status != LoadStatus::Invalid) return;
   shell.ShowCenteredMessage(
       "\"" + path.string() + "\" is not a valid game file and was not opened.", "Open Game",
@@ -63,6 +71,7 @@ void SelectAndLoadGame(Game& game, Shell& shell) {
   const std::filesystem::path folder = current.empty() ? game.base : current.parent_path();
   const std::optional<std::string> chosen = shell.AskOpenGamePath(folder, game.options.FileName);
   if (!chosen) return;
+  BeginEdit(game, EditKind::Open);  // before the file name changes, which the step puts back
   game.options.FileName = CutPath(*chosen);
   LoadChosenGame(game, shell, *chosen);
 }
@@ -70,6 +79,7 @@ void SelectAndLoadGame(Game& game, Shell& shell) {
 void OpenListedGame(Game& game, Shell& shell, std::string_view itemText) {
   Trace(game, shell, "OpenListedGame");
   const std::filesystem::path path = ListedGamePath(game.base, std::string(itemText));
+  BeginEdit(game, EditKind::Open);
   game.options.FileName = CutPath(path.string());
   LoadChosenGame(game, shell, path);
 }
@@ -158,6 +168,7 @@ void RestartWholeGame(Game& game, Shell& shell) {
   const WriteResult deleted = DeleteSession(game.base);
   shell.BlankPlayfield(static_cast<uint32_t>(game.options.BGColor));
   Trace(game, shell, "ClearPlayfield");
+  const EditStep step(game, EditKind::Restart);
   RestartGame(game.world, game.options, game.clock, shell);
   if (!deleted) {
     // The world has started over; only the file on the disk still holds the old game.
@@ -242,6 +253,10 @@ void DispatchCommand(Game& game, Shell& shell, int32_t id, std::string_view item
   }
   if (IsPictureCommand(id) || (id >= CmdDrawBarrier && id <= CmdSpoutVirus)) {
     SetMode(game, shell, id);
+    return;
+  }
+  if (IsAddedCommand(id)) {
+    DispatchAddedCommand(game, shell, id);
     return;
   }
   switch (id) {
@@ -348,47 +363,64 @@ void DispatchCommand(Game& game, Shell& shell, int32_t id, std::string_view item
       Trace(game, shell, "ZoomAtCursor");
       shell.ZoomAtCursor(game.menuPoint);
       return;
-    case CmdRemoveAllParticles:
+    case CmdRemoveAllParticles: {
       Trace(game, shell, "RemoveAllParticles");
-      RemoveAllParticles(world, options);
+      const EditStep step(game, EditKind::RemoveParticles);
+      EditCells(game, WholeGrid(world), [&] { RemoveAllParticles(world, options); });
       return;
+    }
     case CmdCompactParticles:
       Trace(game, shell, "CompactParticles");
       CompactParticles(world);
       return;
-    case CmdAddDefaultBarriers:
+    case CmdAddDefaultBarriers: {
       Trace(game, shell, "AddDefaultBarriers");
+      const EditStep step(game, EditKind::Barriers);
       AddDefaultBarriers(world, shell.Extent());
       Trace(game, shell, "PaintBarrierTable");
-      PaintBarrierTable(world, options);
+      EditCells(game, BarrierTableArea(world), [&] { PaintBarrierTable(world, options); });
       return;
-    case CmdRemoveAllBarriers:
+    }
+    case CmdRemoveAllBarriers: {
       Trace(game, shell, "RemoveAllBarriers");
-      RemoveAllBarriers(world, options);
+      const EditStep step(game, EditKind::Barriers);
+      EditCells(game, WholeGrid(world), [&] { RemoveAllBarriers(world, options); });
       return;
-    case CmdAddDefaultStreams:
+    }
+    case CmdAddDefaultStreams: {
       Trace(game, shell, "AddDefaultStreams");
+      const EditStep step(game, EditKind::Streams);
       AddDefaultStreams(world, shell.Extent());
       return;
-    case CmdRemoveAllStreams:
+    }
+    case CmdRemoveAllStreams: {
       Trace(game, shell, "RemoveAllStreams");
+      const EditStep step(game, EditKind::Streams);
       RemoveAllStreams(world);
       return;
-    case CmdRemoveMostRecentStream:
+    }
+    case CmdRemoveMostRecentStream: {
       Trace(game, shell, "RemoveMostRecentStream");
+      const EditStep step(game, EditKind::Streams);
       RemoveMostRecentStream(world);
       return;
+    }
     case CmdSelectionEraseAll:
     case CmdSelectionEraseBarriers:
     case CmdSelectionEraseParticles:
-    case CmdSelectionEraseImports:
+    case CmdSelectionEraseImports: {
       game.pen.eraseKind = id - CmdSelectionEraseAll;
       Trace(game, shell, "EraseSelection");
-      EraseSelection(world, options, game.pen.eraseKind,
-                     SelectionArea(game.selection.corner1.x, game.selection.corner1.y,
-                                   game.selection.corner2.x, game.selection.corner2.y));
+      const SelectedArea area = SelectionArea(game.selection.corner1.x, game.selection.corner1.y,
+                                              game.selection.corner2.x, game.selection.corner2.y);
+      {
+        const EditStep step(game, EditKind::SelectionErase);
+        EditCells(game, ClipToPlayfield(area, world.Width(), world.Height()),
+                  [&] { EraseSelection(world, options, game.pen.eraseKind, area); });
+      }
       shell.SyncCheckMarks();
       return;
+    }
     case CmdSelectionCopy:
       Trace(game, shell, "CopySelection");
       shell.CopySelectionToClipboard(game.selection.corner1, game.selection.corner2);

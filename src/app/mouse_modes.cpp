@@ -2,6 +2,7 @@
 #include "app/mouse_modes.h"
 
 #include "app/commands.h"
+#include "app/edit_history.h"
 #include "world/barriers.h"
 #include "world/image_stamp.h"
 #include "world/streams.h"
@@ -33,6 +34,9 @@ Point SignedPoint(uint32_t point) {
 
 void OnLeftButtonDown(Game& game, Shell& shell, int32_t /*keys*/, uint32_t point) {
   if (game.options.PlaySounds != 0) shell.StopSound();
+  // The whole drag of the pen, button down to up, is one undo step.
+  if (game.options.ActionMode == ModeDraw) BeginEdit(game, EditKind::Stroke);
+  if (game.options.ActionMode == ModeErase) BeginEdit(game, EditKind::Erase);
   if (game.options.ActionMode == ModeSelect) {
     game.selection.moves = 0;
     game.selection.corner1 = SelectionCorner(point);
@@ -58,12 +62,14 @@ void OnMouseMove(Game& game, Shell& shell, int32_t keys, uint32_t point) {
   const Point p = SignedPoint(point);
   if (p.x > 0 && p.y > game.options.PenWidth / 2.0 + PlayfieldTop + 1) {
     Trace(game, shell, "CutOrDraw");
-    CutOrDraw(game.world, game.pen, game.options, shell, p.x, p.y, keys);
+    EditCells(game, PenArea(game, p.x, p.y, keys),
+              [&] { CutOrDraw(game.world, game.pen, game.options, shell, p.x, p.y, keys); });
   }
 }
 
 void OnLeftButtonUp(Game& game, Shell& shell, int32_t /*keys*/, uint32_t point) {
   game.pen.anchorX = -1;
+  EndEdit(game);
   if (game.options.ActionMode != ModeSelect || game.selection.moves == 0) return;
   game.skipNextDrag = 1;
   game.menuPoint = shell.ClientToScreen(SignedPoint(point));
@@ -80,6 +86,7 @@ void OnLeftDoubleClick(Game& game, Shell& shell, int32_t /*keys*/, uint32_t poin
   const Point p = SignedPoint(point);
   if (game.options.ActionMode == ModeSpout) {
     Trace(game, shell, "CreateSpout");
+    const EditStep step(game, EditKind::Spout);
     CreateSpout(game.world, game.options, shell, p.x, p.y);  // plays "xwavspout" itself
   } else if (game.options.ActionMode == ModeImage) {
     ImportImage(game, shell, game.options.ImageName, p.x, p.y);
@@ -97,7 +104,9 @@ void ImportImage(Game& game, Shell& shell, const std::string& path, int32_t x, i
                               "Import Image", MessageButtons::Ok, MessageIcon::Warning);
     return;
   }
-  StampImage(game.world, *picture, x, y);
+  const EditStep step(game, EditKind::Stamp);
+  EditCells(game, StampArea(picture->Width(), picture->Height(), x, y),
+            [&] { StampImage(game.world, *picture, x, y); });
 }
 
 }  // namespace grainbox

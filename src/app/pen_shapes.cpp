@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "app/edit_history.h"
 #include "world/barriers.h"
 #include "world/rounding.h"
 
@@ -113,15 +114,21 @@ bool DrawPenShape(Game& game, Shell& shell, Point from, Point to, PenShape shape
                                                    "xwaverasei"};
     shell.PlaySound(erase ? kEraseSounds[game.pen.eraseKind] : "xwavdraw");
   }
+  // The whole shape is one undo step.
+  const EditStep step(game, shape == PenShape::Line ? EditKind::Line : EditKind::Rectangle);
   for (const PenSegment& segment : PenShapeSegments(Bounded(from), Bounded(to), shape)) {
-    if (erase) {
-      EraseAlong(game.world, game.pen.eraseKind, segment.from, segment.to, options.PenWidth,
-                 static_cast<uint32_t>(options.BGRBGColor));
-    } else {
-      DrawBarrierStroke(game.world, segment.from.x, segment.from.y - PlayfieldTop, segment.to.x,
-                        segment.to.y - PlayfieldTop, options.PenWidth,
-                        static_cast<uint32_t>(options.BGRBarrierColor));
-    }
+    const CellRect area = SegmentArea(segment.from.x, segment.from.y - PlayfieldTop, segment.to.x,
+                                      segment.to.y - PlayfieldTop, options.PenWidth);
+    EditCells(game, area, [&] {
+      if (erase) {
+        EraseAlong(game.world, game.pen.eraseKind, segment.from, segment.to, options.PenWidth,
+                   static_cast<uint32_t>(options.BGRBGColor));
+      } else {
+        DrawBarrierStroke(game.world, segment.from.x, segment.from.y - PlayfieldTop,
+                          segment.to.x, segment.to.y - PlayfieldTop, options.PenWidth,
+                          static_cast<uint32_t>(options.BGRBarrierColor));
+      }
+    });
   }
   CheckWorld(game.world, "DrawPenShape");
   return true;

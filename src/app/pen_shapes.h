@@ -27,8 +27,9 @@ std::vector<PenSegment> PenShapeSegments(Point from, Point to, PenShape shape);
 // strokes: in Draw mode each stroke is one barrier stroke (DrawBarrierStroke) from one end to the
 // other; in Erase mode the eraser's square, by the erase kind, is put down on every point of the
 // stroke's Bresenham walk. The Spout, Image and Select modes draw nothing. Cells outside the grid,
-// in column 0 or in row 0 are left alone, as the pen leaves them. Returns whether the world was
-// edited (the mode was Draw or Erase with a known erase kind).
+// in column 0 or in row 0 are left alone, as the pen leaves them. The shape is one undo step
+// (app/edit_history.h). Returns whether the world was edited (the mode was Draw or Erase with a
+// known erase kind).
 bool DrawPenShape(Game& game, Shell& shell, Point from, Point to, PenShape shape);
 
 // What the window draws over the picture while the shape is dragged, in client coordinates: one

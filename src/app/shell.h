@@ -119,7 +119,8 @@ class Shell : public Host, public MessageBoxes {
   // The online update, set up with the server and the publisher of the settings file. Returns why
   // the configured publisher certificate cannot serve (ReadTrustedCertificate), or the empty text.
   virtual std::string PrepareUpdateCheck(const UpdateConfig& config) = 0;
-  // The keyboard shortcuts of the command table.
+  // The keyboard shortcuts: the command table's, then the window's own keys and the added
+  // commands'.
   virtual void BuildAccelerators() = 0;
   // The mode cursors and the sounds.
   virtual void LoadCursorsAndSounds() = 0;

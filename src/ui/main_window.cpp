@@ -22,6 +22,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "app/added_commands.h"
 #include "app/caption.h"
 #include "ui/printing.h"
 #include "ui/selection_view.h"
@@ -300,6 +301,7 @@ void MainWindow::BuildAccelerators() {
     const ExtraKey key = binding.key;
     connect(shortcut, &QShortcut::activated, this, [this, key] { RunExtraKey(key); });
   }
+  BuildAddedKeys();
 }
 
 void MainWindow::RunExtraKey(ExtraKey key) {
@@ -354,6 +356,17 @@ void MainWindow::ShowCaptionNote(const QString& note) {
   captionNote_ = note;
   SetTitle(captionText_);
   captionNoteTimer_.start(6000);
+}
+
+void MainWindow::BuildAddedKeys() {
+  // Shortcuts of their own beside the original table, in no menu: the original's keys, menus and
+  // buttons stay as they are.
+  for (const AddedKey& key : AddedKeys()) {
+    auto* shortcut = new QShortcut(QKeySequence(QtText(key.keys)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const int32_t id = key.id;
+    connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
+  }
 }
 
 QIcon MainWindow::ToolbarIcon(int image) const {

@@ -166,6 +166,8 @@ class MainWindow : public QWidget, public Shell {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // The keys of the added commands (app/added_commands.h).
+  void BuildAddedKeys();
   // The keys beyond the accelerator table (app/extra_keys.h).
   void RunExtraKey(ExtraKey key);
   // While paused, one cycle, presented with its caption; nothing while the game runs.

@@ -350,6 +350,26 @@ class WindowTest : public QObject {
     QCOMPARE(program.game->world.ParticleCount, 0);
   }
 
+  void AddedUndoKeysTakeBackAndMakeAgain() {
+    Program program;
+    MainWindow& window = *program.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const std::size_t streams = [&] {
+      const WorldHold hold(window.Simulation().Runner());
+      return program.game->world.StreamTable.size();
+    }();
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Y, Qt::ControlModifier);
+    {
+      const WorldHold hold(window.Simulation().Runner());
+      QCOMPARE(program.game->world.StreamTable.size(), streams);
+    }
+    QTest::keyClick(&window, Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    const WorldHold hold(window.Simulation().Runner());
+    QCOMPARE(program.game->world.StreamTable.size(), streams - 1);
+  }
+
   void ScaleButtonRelabelsInPlace() {
     Program program;
     MainWindow& window = *program.window;

@@ -1,0 +1,23 @@
+// The ids of the commands this program adds to the original set. They lie in 9000 ... 9099,
+// apart from every original id (500 ... 599, 1000 ... 1999, 3000 ... 3999), and reach the
+// window only through keys of their own: no menu item, button or accelerator of the original
+// sends them.
+#pragma once
+
+#include <cstdint>
+
+namespace grainbox {
+
+enum AddedCommandId : int32_t {
+  CmdAddedFirst = 9000,
+  CmdUndo = 9000,      // takes back the newest edit
+  CmdRedo = 9001,      // makes again the edit taken back last
+  CmdShowKeys = 9002,  // the "Keys" box: the added keys and what they do
+  CmdAddedLast = 9099,
+};
+
+inline constexpr bool IsAddedCommand(int32_t id) {
+  return id >= CmdAddedFirst && id <= CmdAddedLast;
+}
+
+}  // namespace grainbox
