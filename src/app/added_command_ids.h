@@ -1,7 +1,7 @@
-// The ids of the commands this program adds to the original set. They lie in 9000 ... 9099,
-// apart from every original id (500 ... 599, 1000 ... 1999, 3000 ... 3999), and reach the
-// window only through keys of their own: no menu item, button or accelerator of the original
-// sends them.
+// The ids of the added commands (undo, redo, the "Keys" box). They lie in 9000 ... 9099, apart
+// from the ids of the menus, toolbars and accelerator table (500 ... 599, 1000 ... 1999,
+// 3000 ... 3999), and reach the window only through keys of their own: no menu item, button or
+// accelerator of command_table.h sends them.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The commands this program adds to the original set (added_command_ids.h): their keys, the
+// The added commands (added_command_ids.h): their keys, the
 // "Keys" box that lists them, and their actions.
 #pragma once
 
@@ -19,7 +19,7 @@ struct AddedKey {
   std::string_view text;  // what the key does, as the "Keys" box shows it
 };
 
-// None of them is a key of the original accelerator table (command_table.h), which keeps
+// None of them is a key of the accelerator table (command_table.h), which keeps
 // Ctrl+Z for the trace window.
 std::span<const AddedKey> AddedKeys();
 

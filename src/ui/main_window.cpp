@@ -359,8 +359,8 @@ void MainWindow::ShowCaptionNote(const QString& note) {
 }
 
 void MainWindow::BuildAddedKeys() {
-  // Shortcuts of their own beside the original table, in no menu: the original's keys, menus and
-  // buttons stay as they are.
+  // Shortcuts of their own beside the accelerator table, in no menu, so that the menus, buttons
+  // and accelerators stay as they are.
   for (const AddedKey& key : AddedKeys()) {
     auto* shortcut = new QShortcut(QKeySequence(QtText(key.keys)), this);
     shortcut->setContext(Qt::WindowShortcut);

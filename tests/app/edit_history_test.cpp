@@ -222,7 +222,7 @@ TEST_F(EditHistoryTest, UndoInTheMiddleOfADragTakesBackWhatItDrewSoFar) {
   EXPECT_TRUE(SameCells(game.world, before));
 }
 
-TEST_F(EditHistoryTest, TheKeysBoxListsTheAddedKeysWhichNoOriginalAcceleratorUses) {
+TEST_F(EditHistoryTest, TheKeysBoxListsTheAddedKeysWhichNoAcceleratorOfTheTableUses) {
   Run(CmdShowKeys);
   ASSERT_EQ(shell.messages.size(), 1u);
   EXPECT_EQ(shell.messages[0].caption, "Keys");
@@ -230,7 +230,7 @@ TEST_F(EditHistoryTest, TheKeysBoxListsTheAddedKeysWhichNoOriginalAcceleratorUse
     EXPECT_NE(shell.messages[0].text.find(std::string(key.keys) + "\t"), std::string::npos)
         << key.keys;
     EXPECT_TRUE(IsAddedCommand(key.id));
-    for (const Accelerator& original : Accelerators()) EXPECT_NE(original.keys, key.keys);
+    for (const Accelerator& accelerator : Accelerators()) EXPECT_NE(accelerator.keys, key.keys);
     for (const ExtraKeyBinding& extra : kExtraKeys) EXPECT_NE(extra.keys, key.keys);
   }
   for (const ExtraKeyBinding& extra : kExtraKeys) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the keys and the middle button beyond the original program.
+# End to end: the single step, the screenshot key and the middle-button shapes.
 #   step_shapes_screenshot_test.sh GRAINBOX GRAINBOX_TOOL
 # A middle-button drag draws a straight barrier line, with Shift a rectangle outline, and in Erase
 # mode cuts a gap; F12 writes PNGs of the presented playfield to screenshots/ that equal the saved
