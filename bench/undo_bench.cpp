@@ -85,7 +85,8 @@ void MeasureUndo(benchmark::State& state, EditKind kind, CellRect area,
   edit(pile);
   history.EndChange(pile.world);
   history.End(pile.world);
-  const std::chrono::duration<double, std::milli> recorded = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double, std::milli> recorded =
+      std::chrono::steady_clock::now() - start;
   if (history.UndoSteps() != 1) {
     state.SkipWithError("the edit changed nothing");
     return;
@@ -129,9 +130,8 @@ void BM_UndoStamp(benchmark::State& state) {
 }
 
 void BM_UndoRestart(benchmark::State& state) {
-  MeasureUndo(state, EditKind::Restart, {}, [](Pile& pile) {
-    RestartGame(pile.world, pile.options, pile.clock, pile.host);
-  });
+  MeasureUndo(state, EditKind::Restart, {},
+              [](Pile& pile) { RestartGame(pile.world, pile.options, pile.clock, pile.host); });
 }
 
 // A game of another 1,000,000 grains opened over the pile: the step keeps both worlds.

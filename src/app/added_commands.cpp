@@ -29,7 +29,9 @@ std::string_view ExtraKeyText(ExtraKey key) {
 
 }  // namespace
 
-std::span<const AddedKey> AddedKeys() { return kAddedKeys; }
+std::span<const AddedKey> AddedKeys() {
+  return kAddedKeys;
+}
 
 std::string AddedKeysText() {
   std::string text;
@@ -42,11 +44,12 @@ std::string AddedKeysText() {
   for (const AddedKey& key : kAddedKeys) line(key.keys, key.text);
   for (const ExtraKeyBinding& binding : kExtraKeys) line(binding.keys, ExtraKeyText(binding.key));
   line("Middle button", "A straight line with the pen; with Shift, a rectangle");
-  text += "\r\n\r\nUndo takes back a pen or eraser drag, a line or rectangle, a spout, a stamp, a "
-          "selection erase, a barrier, stream or particle command, a restart or an opened game. "
-          "It puts back the cells the edit changed. Erased grains come back only where "
-          "no grain is now; grains that moved since stay where they are. A restart or an opened "
-          "game is taken back whole.";
+  text +=
+      "\r\n\r\nUndo takes back a pen or eraser drag, a line or rectangle, a spout, a stamp, a "
+      "selection erase, a barrier, stream or particle command, a restart or an opened game. "
+      "It puts back the cells the edit changed. Erased grains come back only where "
+      "no grain is now; grains that moved since stay where they are. A restart or an opened "
+      "game is taken back whole.";
   return text;
 }
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "app/version.h"
-#include "world/options.h"
 #include "world/game_cycle.h"
+#include "world/options.h"
 #include "world/world.h"
 
 namespace grainbox {

@@ -68,7 +68,9 @@ enum CommandId : int32_t {
   CmdPicturesLast = 3999,
 };
 
-inline constexpr bool IsGamesCommand(int32_t id) { return id >= CmdGamesFirst && id <= CmdGamesLast; }
+inline constexpr bool IsGamesCommand(int32_t id) {
+  return id >= CmdGamesFirst && id <= CmdGamesLast;
+}
 inline constexpr bool IsPictureCommand(int32_t id) {
   return id >= CmdPicturesFirst && id <= CmdPicturesLast;
 }

@@ -12,10 +12,10 @@ namespace {
 using enum ButtonStyle;
 
 constexpr std::array<std::string_view, 32> kIconNames = {
-    "xhelp",  "xsettings", "xdraw", "xerase", "xsound",  "xbarriers", "xcompact", "xxprint",
-    "xrestart", "xplay",   "xplus", "xminus", "xspout",  "xcutb",     "xcutp",    "xopen",
-    "xsave",  "xfolder",   "xcut",  "ximage", "xsand",   "xoil",      "xwater",   "xseed",
-    "xfire",  "xsalt",     "xlaser", "xcloud", "xvirus", "xselect",   "xcuti",    "xzoom",
+    "xhelp",    "xsettings", "xdraw",  "xerase", "xsound", "xbarriers", "xcompact", "xxprint",
+    "xrestart", "xplay",     "xplus",  "xminus", "xspout", "xcutb",     "xcutp",    "xopen",
+    "xsave",    "xfolder",   "xcut",   "ximage", "xsand",  "xoil",      "xwater",   "xseed",
+    "xfire",    "xsalt",     "xlaser", "xcloud", "xvirus", "xselect",   "xcuti",    "xzoom",
 };
 
 constexpr std::array<ToolbarButton, 15> kMainToolbar = {{
@@ -159,15 +159,33 @@ constexpr std::array<Tip, 26> kTips = {{
 
 }  // namespace
 
-std::span<const std::string_view> ToolbarIconNames() { return kIconNames; }
-std::span<const ToolbarButton> MainToolbarButtons() { return kMainToolbar; }
-std::span<const ToolbarButton> ToolsToolbarButtons() { return kToolsToolbar; }
-std::span<const MenuItem> SettingsMenuItems() { return kSettingsMenu; }
-std::span<const MenuItem> ContextMenuItems() { return kContextMenu; }
-std::span<const MenuItem> HelpMenuItems() { return kHelpMenu; }
-std::span<const MenuItem> PrintMenuItems() { return kPrintMenu; }
-std::span<const MenuItem> SelectionMenuItems() { return kSelectionMenu; }
-std::span<const Accelerator> Accelerators() { return kAccelerators; }
+std::span<const std::string_view> ToolbarIconNames() {
+  return kIconNames;
+}
+std::span<const ToolbarButton> MainToolbarButtons() {
+  return kMainToolbar;
+}
+std::span<const ToolbarButton> ToolsToolbarButtons() {
+  return kToolsToolbar;
+}
+std::span<const MenuItem> SettingsMenuItems() {
+  return kSettingsMenu;
+}
+std::span<const MenuItem> ContextMenuItems() {
+  return kContextMenu;
+}
+std::span<const MenuItem> HelpMenuItems() {
+  return kHelpMenu;
+}
+std::span<const MenuItem> PrintMenuItems() {
+  return kPrintMenu;
+}
+std::span<const MenuItem> SelectionMenuItems() {
+  return kSelectionMenu;
+}
+std::span<const Accelerator> Accelerators() {
+  return kAccelerators;
+}
 
 std::string_view ToolTipText(int32_t id) {
   for (const Tip& tip : kTips) {
@@ -184,7 +202,7 @@ std::string_view CommandName(int32_t id) {
     }
   }
   const std::array<std::span<const MenuItem>, 5> menus = {kSettingsMenu, kContextMenu, kHelpMenu,
-                                                           kPrintMenu, kSelectionMenu};
+                                                          kPrintMenu, kSelectionMenu};
   for (const std::span<const MenuItem> menu : menus) {
     for (const MenuItem& item : menu) {
       if (item.id == id && item.text != "-") return item.text;
@@ -201,16 +219,26 @@ std::string_view CommandName(int32_t id) {
 
 int32_t* CheckMarkOption(Options& options, int32_t id) {
   switch (id) {
-    case CmdShowStatus: return &options.ShowStatus;
-    case CmdCustomCursors: return &options.CustomCursors;
-    case CmdAutoSave: return &options.AutoSave;
-    case CmdAllowMixing: return &options.AllowMixing;
-    case CmdFullCount: return &options.FullCount;
-    case CmdAskConfirmation: return &options.AskConfirmation;
-    case CmdLandscape: return &options.Landscape;
-    case CmdSpoutCloud: return &options.SpoutCloud;
-    case CmdStartEmpty: return &options.StartEmpty;
-    default: return nullptr;
+    case CmdShowStatus:
+      return &options.ShowStatus;
+    case CmdCustomCursors:
+      return &options.CustomCursors;
+    case CmdAutoSave:
+      return &options.AutoSave;
+    case CmdAllowMixing:
+      return &options.AllowMixing;
+    case CmdFullCount:
+      return &options.FullCount;
+    case CmdAskConfirmation:
+      return &options.AskConfirmation;
+    case CmdLandscape:
+      return &options.Landscape;
+    case CmdSpoutCloud:
+      return &options.SpoutCloud;
+    case CmdStartEmpty:
+      return &options.StartEmpty;
+    default:
+      return nullptr;
   }
 }
 

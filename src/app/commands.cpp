@@ -10,10 +10,9 @@
 #include "app/added_command_ids.h"
 #include "app/added_commands.h"
 #include "app/caption.h"
-#include "app/edit_history.h"
-#include "world/selection.h"
 #include "app/command_ids.h"
 #include "app/command_table.h"
+#include "app/edit_history.h"
 #include "app/paused_game.h"
 #include "storage/game_file.h"
 #include "storage/ini_file.h"
@@ -23,6 +22,7 @@
 #include "world/emission.h"
 #include "world/game_cycle.h"
 #include "world/rounding.h"
+#include "world/selection.h"
 #include "world/streams.h"
 
 namespace grainbox {
@@ -32,7 +32,9 @@ std::string CutPath(const std::string& path) {
   return path.size() > kMaxValueLength ? path.substr(0, kMaxValueLength) : path;
 }
 
-void Toggle(int32_t& option) { option ^= 1; }
+void Toggle(int32_t& option) {
+  option ^= 1;
+}
 
 // Loads `path` as the new game, one undo step; a file that is there but no valid game is named
 // in a message, and the running game stays as it was.
@@ -121,8 +123,8 @@ void RecolorBackground(Game& game, Shell& shell) {
   Options& options = game.options;
   const uint32_t oldPixel = static_cast<uint32_t>(options.BGRBGColor);
   Trace(game, shell, "PickColor");
-  const uint32_t chosen = shell.PickColor(static_cast<uint32_t>(options.BGColor),
-                                          options.CustomColor) & 0xFFFFFFu;
+  const uint32_t chosen =
+      shell.PickColor(static_cast<uint32_t>(options.BGColor), options.CustomColor) & 0xFFFFFFu;
   if (chosen == static_cast<uint32_t>(options.BGColor)) return;
   options.BGColor = static_cast<int32_t>(chosen);
   options.BGRBGColor = static_cast<int32_t>(PixelFromColourRef(chosen));
@@ -146,16 +148,24 @@ void ToggleTrace(Game& game, Shell& shell) {
 
 int32_t NextImportScale(int32_t importSize) {
   switch (importSize) {
-    case 25: return 50;
-    case 50: return 75;
-    case 75: return 100;
-    case 100: return 150;
-    case 150: return 200;
-    default: return 25;
+    case 25:
+      return 50;
+    case 50:
+      return 75;
+    case 75:
+      return 100;
+    case 100:
+      return 150;
+    case 150:
+      return 200;
+    default:
+      return 25;
   }
 }
 
-std::string ImportScaleLabel(int32_t importSize) { return WriteNumber(importSize) + "%"; }
+std::string ImportScaleLabel(int32_t importSize) {
+  return WriteNumber(importSize) + "%";
+}
 
 Point CenterOverMainWindow(const WindowRect& window, int32_t width, int32_t height) {
   const double x = window.left + (static_cast<double>(window.width) - width) / 2.0;
@@ -224,7 +234,7 @@ void SetMode(Game& game, Shell& shell, int32_t id) {
     case CmdCutParticles:
     case CmdCutImports: {
       static constexpr std::array<std::string_view, 4> kCutNames = {"     All     ", "Barriers",
-                                                                   "Particles", "Imports"};
+                                                                    "Particles", "Imports"};
       const int32_t kind = id - CmdCutAll;
       game.pen.eraseKind = kind;
       options.CutName = std::string(kCutNames[static_cast<std::size_t>(kind)]);
@@ -310,8 +320,7 @@ void DispatchCommand(Game& game, Shell& shell, int32_t id, std::string_view item
       EditPenWidth(game, shell, "Enter draw width in pixels:", "Draw Width", options.DrawWidth);
       return;
     case CmdEditEraseWidth:
-      EditPenWidth(game, shell, "Enter erease width in pixels:", "Erase Width",
-                   options.EraseWidth);
+      EditPenWidth(game, shell, "Enter erease width in pixels:", "Erase Width", options.EraseWidth);
       return;
     case CmdEditMaxParticles:
       if (const auto v = EditNumber(game, shell, "Enter maximum point count:", "Maximum Points",
@@ -468,10 +477,17 @@ std::string SettingsSummaryText(const Game& game) {
   line("Detailled Caption\t\t", o.FullCount);
   text += "ActionMode\t";
   switch (o.ActionMode) {
-    case ModeDraw: text += "Draw"; break;
-    case ModeErase: text += "Cut"; break;
-    case ModeSpout: text += "Spout"; break;
-    default: break;
+    case ModeDraw:
+      text += "Draw";
+      break;
+    case ModeErase:
+      text += "Cut";
+      break;
+    case ModeSpout:
+      text += "Spout";
+      break;
+    default:
+      break;
   }
   return text;
 }

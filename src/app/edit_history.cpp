@@ -14,7 +14,9 @@ int32_t Clamp32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-uint32_t Background(const Game& game) { return static_cast<uint32_t>(game.options.BGRBGColor); }
+uint32_t Background(const Game& game) {
+  return static_cast<uint32_t>(game.options.BGRBGColor);
+}
 
 // After a world put back whole: the capacity it brought, and the game it came from.
 void FollowWholeWorld(Game& game, const EditRecord& record, const std::string& fileName) {
@@ -35,9 +37,13 @@ void EndEdit(Game& game) {
   game.history.End(game.world);
 }
 
-void CancelEdit(Game& game) { game.history.Cancel(); }
+void CancelEdit(Game& game) {
+  game.history.Cancel();
+}
 
-CellRect WholeGrid(const World& world) { return {0, 0, world.Width() - 1, world.Height() - 1}; }
+CellRect WholeGrid(const World& world) {
+  return {0, 0, world.Width() - 1, world.Height() - 1};
+}
 
 CellRect SegmentArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t penWidth) {
   const int64_t margin = int64_t{std::max(penWidth, 0)} + 2;

@@ -24,7 +24,7 @@ struct SaveFailure {
 // gave. What failed, in that order; an empty list when both were saved. A failed file keeps what
 // the last good save left there.
 [[nodiscard]] std::vector<SaveFailure> SaveSessionAndSettings(Game& game, Shell& shell,
-                                                const WindowPlacement& placement);
+                                                              const WindowPlacement& placement);
 
 // The stop sequence, once, at the window's close: the game's cycles are ended (EndGameCycles),
 // then the session and the settings are saved. Each time saves fail, their lines go to `terminal`

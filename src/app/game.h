@@ -9,9 +9,9 @@
 
 #include "app/recent_commands.h"
 #include "app/shell.h"
-#include "world/options.h"
 #include "world/barriers.h"
 #include "world/game_cycle.h"
+#include "world/options.h"
 #include "world/random.h"
 #include "world/undo_history.h"
 #include "world/world.h"
@@ -50,7 +50,7 @@ struct Game {
   Point menuPoint;              // where the context or selection menu was last opened (screen)
   int32_t skipNextDrag = 0;     // 1: the next captured mouse move is ignored
   SelectionDrag selection;
-  UndoHistory history;  // the player's edits, to take back (app/edit_history.h)
+  UndoHistory history;            // the player's edits, to take back (app/edit_history.h)
   RecentCommands recentCommands;  // the last commands dispatched, for a crash report
 };
 

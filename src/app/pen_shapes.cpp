@@ -124,8 +124,8 @@ bool DrawPenShape(Game& game, Shell& shell, Point from, Point to, PenShape shape
         EraseAlong(game.world, game.pen.eraseKind, segment.from, segment.to, options.PenWidth,
                    static_cast<uint32_t>(options.BGRBGColor));
       } else {
-        DrawBarrierStroke(game.world, segment.from.x, segment.from.y - PlayfieldTop,
-                          segment.to.x, segment.to.y - PlayfieldTop, options.PenWidth,
+        DrawBarrierStroke(game.world, segment.from.x, segment.from.y - PlayfieldTop, segment.to.x,
+                          segment.to.y - PlayfieldTop, options.PenWidth,
                           static_cast<uint32_t>(options.BGRBarrierColor));
       }
     });

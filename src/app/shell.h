@@ -13,9 +13,9 @@
 
 #include "app/message_box.h"
 #include "app/picture_list.h"
-#include "world/options.h"
 #include "world/host.h"
 #include "world/image_stamp.h"
+#include "world/options.h"
 
 namespace grainbox {
 

@@ -78,8 +78,9 @@ uint64_t GameFileLength(const GameFileHeader& header);
 // Why a file with this header and `fileBytes` bytes cannot be loaded into a world whose grid is
 // gridWidth x gridHeight (the grid decides the capacity ceiling), or nothing when it can. A file
 // longer than its header announces is fine.
-[[nodiscard]] std::optional<std::string> CheckGameFile(const GameFileHeader& header, uint64_t fileBytes,
-                                         int32_t gridWidth, int32_t gridHeight);
+[[nodiscard]] std::optional<std::string> CheckGameFile(const GameFileHeader& header,
+                                                       uint64_t fileBytes, int32_t gridWidth,
+                                                       int32_t gridHeight);
 
 // The header at the start of `source`, or nothing when the source is shorter than a header.
 [[nodiscard]] std::optional<GameFileHeader> ReadGameHeader(ByteSource& source);

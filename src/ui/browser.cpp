@@ -1,12 +1,13 @@
 // Opening an address in the desktop's web browser.
 #include "ui/browser.h"
-#include "ui/qt_text.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include "ui/qt_text.h"
 
 namespace grainbox {
 namespace {

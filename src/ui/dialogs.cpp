@@ -1,15 +1,15 @@
 // The program's dialogs.
 #include "ui/dialogs.h"
 
-#include "ui/frame_placement.h"
-#include "ui/qt_text.h"
-
 #include <QColorDialog>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include "ui/frame_placement.h"
+#include "ui/qt_text.h"
 
 namespace grainbox {
 
@@ -94,11 +94,21 @@ MessageResult RunCenteredMessage(std::string_view text, std::string_view caption
   box.setTextFormat(Qt::PlainText);
   box.setWindowTitle(BoxText(caption));
   switch (icon) {
-    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case MessageIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case MessageIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MessageIcon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MessageIcon::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
   }
   switch (buttons) {
     case MessageButtons::Ok:
@@ -115,10 +125,14 @@ MessageResult RunCenteredMessage(std::string_view text, std::string_view caption
       break;
   }
   switch (RunMessageBox(box, position, modality)) {
-    case QMessageBox::Ok: return MessageResult::Ok;
-    case QMessageBox::Yes: return MessageResult::Yes;
-    case QMessageBox::No: return MessageResult::No;
-    default: return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
+    case QMessageBox::Ok:
+      return MessageResult::Ok;
+    case QMessageBox::Yes:
+      return MessageResult::Yes;
+    case QMessageBox::No:
+      return MessageResult::No;
+    default:
+      return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
   }
 }
 
@@ -159,7 +173,7 @@ uint32_t RefFromColour(const QColor& colour) {
 }
 
 uint32_t RunColourDialog(QWidget* owner, uint32_t colourRef,
-                        std::array<int32_t, kCustomColourCount>& customColours, QPoint position) {
+                         std::array<int32_t, kCustomColourCount>& customColours, QPoint position) {
   for (int i = 0; i < kCustomColourCount; ++i) {
     QColorDialog::setCustomColor(
         i, ColourFromRef(static_cast<uint32_t>(customColours[static_cast<std::size_t>(i)])));

@@ -24,8 +24,7 @@ namespace grainbox {
 // 190 x 20, OK at (310, 10) and Cancel at (310, 38), 80 x 20, the edit field at (8, 34) 290 x 24.
 class InputBox : public QDialog {
  public:
-  InputBox(const QString& prompt, const QString& title, const QString& proposed,
-           int frameWidth);
+  InputBox(const QString& prompt, const QString& title, const QString& proposed, int frameWidth);
 
   QLabel* Prompt() const { return prompt_; }
   QLineEdit* Field() const { return field_; }
@@ -81,7 +80,7 @@ void RunProgramModalMessage(std::string_view text, std::string_view caption);
 
 // The colour dialog owned by `owner` at `position`; updates the custom colours in place.
 uint32_t RunColourDialog(QWidget* owner, uint32_t colourRef,
-                        std::array<int32_t, kCustomColourCount>& customColours, QPoint position);
+                         std::array<int32_t, kCustomColourCount>& customColours, QPoint position);
 
 // The game-file dialogs: filter "Grainbox Game Files" (*.gam).
 std::optional<std::string> RunSaveGameDialog(QWidget* owner, const std::filesystem::path& folder,

@@ -28,9 +28,8 @@ void LookForFrame(QPointer<QWidget> window, std::function<void(bool)> then, int 
 
 void WhenFramed(QWidget& window, std::function<void(bool framed)> then) {
   QPointer<QWidget> guarded(&window);
-  QTimer::singleShot(0, &window, [guarded, then = std::move(then)] {
-    LookForFrame(guarded, then, kPolls);
-  });
+  QTimer::singleShot(0, &window,
+                     [guarded, then = std::move(then)] { LookForFrame(guarded, then, kPolls); });
 }
 
 void PlaceFrameAt(QWidget& window, QPoint corner) {

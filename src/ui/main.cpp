@@ -1,4 +1,7 @@
 // The program's entry: the main window over a world the size of the whole virtual screen.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
@@ -7,9 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
-#include <unistd.h>
 
 #include "app/command_table.h"
 #include "app/crash_report.h"

@@ -24,36 +24,36 @@
 
 #include "app/added_commands.h"
 #include "app/caption.h"
-#include "ui/printing.h"
-#include "ui/selection_view.h"
-#include "ui/window_capture.h"
-#include "app/window_placement.h"
-#include "ui/zoom_view.h"
-#include "ui/browser.h"
 #include "app/command_ids.h"
 #include "app/commands.h"
-#include "ui/dialogs.h"
-#include "ui/frame_placement.h"
 #include "app/exit_save.h"
-#include "app/picture_list.h"
-#include "app/start.h"
 #include "app/mouse_modes.h"
 #include "app/pen_shapes.h"
+#include "app/picture_list.h"
 #include "app/screenshots.h"
+#include "app/start.h"
+#include "app/window_placement.h"
+#include "storage/session.h"
+#include "storage/settings.h"
+#include "ui/browser.h"
+#include "ui/dialogs.h"
+#include "ui/frame_placement.h"
+#include "ui/picture_decoder.h"
 #include "ui/picture_thumbnails.h"
 #include "ui/playfield_view.h"
+#include "ui/printing.h"
+#include "ui/qt_text.h"
+#include "ui/selection_view.h"
 #include "ui/simulation_thread.h"
 #include "ui/sound_player.h"
 #include "ui/speech.h"
 #include "ui/toolbar_hover.h"
 #include "ui/trace_window.h"
-#include "ui/picture_decoder.h"
-#include "storage/session.h"
-#include "storage/settings.h"
+#include "ui/window_capture.h"
+#include "ui/zoom_view.h"
 #include "update/qt/update_check.h"
-#include "update/update_config.h"
 #include "update/qt/update_link.h"
-#include "ui/qt_text.h"
+#include "update/update_config.h"
 
 namespace grainbox {
 namespace {
@@ -335,10 +335,10 @@ void MainWindow::SaveScreenshot() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const ScreenshotResult result = WriteScreenshot(
-      ScreenshotFolder(game_.base), local,
-      std::span(reinterpret_cast<const unsigned char*>(png.constData()),
-                static_cast<std::size_t>(png.size())));
+  const ScreenshotResult result =
+      WriteScreenshot(ScreenshotFolder(game_.base), local,
+                      std::span(reinterpret_cast<const unsigned char*>(png.constData()),
+                                static_cast<std::size_t>(png.size())));
   if (result.Ok()) {
     ShowCaptionNote("Screenshot saved as " + QString::fromStdString(result.path.string()));
   } else {
@@ -394,8 +394,7 @@ void MainWindow::BuildToolbarImagesAndSettingsMenu() {
   }
 }
 
-std::unique_ptr<QMenu> MainWindow::BuildMenu(std::span<const MenuItem> items,
-                                             const QString& name) {
+std::unique_ptr<QMenu> MainWindow::BuildMenu(std::span<const MenuItem> items, const QString& name) {
   auto menu = std::make_unique<QMenu>();
   menu->setAccessibleName(name);
   for (const MenuItem& item : items) {
@@ -634,12 +633,23 @@ void MainWindow::ScrollPictureToolbar(int action) {
   const int p = scrollBar_->value();
   int next = p;
   switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: next = p - kImageButtonPitch; break;
-    case QAbstractSlider::SliderSingleStepAdd: next = p + kImageButtonPitch; break;
-    case QAbstractSlider::SliderPageStepSub: next = p - 5 * kImageButtonPitch; break;
-    case QAbstractSlider::SliderPageStepAdd: next = p + 5 * kImageButtonPitch; break;
-    case QAbstractSlider::SliderMove: next = scrollBar_->sliderPosition(); break;
-    default: break;
+    case QAbstractSlider::SliderSingleStepSub:
+      next = p - kImageButtonPitch;
+      break;
+    case QAbstractSlider::SliderSingleStepAdd:
+      next = p + kImageButtonPitch;
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      next = p - 5 * kImageButtonPitch;
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      next = p + 5 * kImageButtonPitch;
+      break;
+    case QAbstractSlider::SliderMove:
+      next = scrollBar_->sliderPosition();
+      break;
+    default:
+      break;
   }
   next = std::clamp(next, scrollBar_->minimum(), scrollBar_->maximum());
   scrollBar_->setSliderPosition(next);
@@ -823,9 +833,13 @@ void MainWindow::UpdateCaption() {
   SetTitle(QString::fromStdString(StatusCaption(game_.options, game_.world, game_.clock)));
 }
 
-void MainWindow::PresentFrame() { playfield_->repaint(); }
+void MainWindow::PresentFrame() {
+  playfield_->repaint();
+}
 
-int64_t MainWindow::ReadCounter() { return simulation_->ReadCounter(); }
+int64_t MainWindow::ReadCounter() {
+  return simulation_->ReadCounter();
+}
 
 ClientExtent MainWindow::Extent() {
   if (isMinimized()) return {0, 0, true};
@@ -857,7 +871,7 @@ uint32_t MainWindow::PickColor(uint32_t colourRef,
                                std::array<int32_t, kCustomColourCount>& customColours) {
   const HoldsLifted lifted(simulation_->Runner());
   return RunColourDialog(this, colourRef, customColours,
-                        frameGeometry().topLeft() + QPoint(200, 200));
+                         frameGeometry().topLeft() + QPoint(200, 200));
 }
 
 std::optional<std::string> MainWindow::AskSaveGamePath(const std::filesystem::path& folder,
@@ -872,11 +886,17 @@ std::optional<std::string> MainWindow::AskOpenGamePath(const std::filesystem::pa
   return RunOpenGameDialog(this, folder, proposed);
 }
 
-void MainWindow::Beep() { QApplication::beep(); }
+void MainWindow::Beep() {
+  QApplication::beep();
+}
 
-void MainWindow::SpeakText(std::string_view text) { grainbox::SpeakText(text); }
+void MainWindow::SpeakText(std::string_view text) {
+  grainbox::SpeakText(text);
+}
 
-void MainWindow::OpenUrl(std::string_view address) { OpenInBrowser(address, *this, *this); }
+void MainWindow::OpenUrl(std::string_view address) {
+  OpenInBrowser(address, *this, *this);
+}
 
 void MainWindow::StopSound() {
   if (sounds_) sounds_->Stop();
@@ -935,7 +955,9 @@ void MainWindow::ShowSelectionFrame(Point corner1, Point corner2) {
       SelectionFrameRect(QPoint(corner1.x, corner1.y), QPoint(corner2.x, corner2.y)));
 }
 
-void MainWindow::HideSelectionFrame() { playfield_->SetSelectionFrame(std::nullopt); }
+void MainWindow::HideSelectionFrame() {
+  playfield_->SetSelectionFrame(std::nullopt);
+}
 
 int32_t MainWindow::TrackSelectionMenu(Point screen) {
   const HoldsLifted lifted(simulation_->Runner());

@@ -15,12 +15,12 @@
 #include <span>
 #include <vector>
 
-#include "app/window_placement.h"
 #include "app/command_table.h"
 #include "app/extra_keys.h"
 #include "app/game.h"
-#include "ui/mode_cursors.h"
 #include "app/shell.h"
+#include "app/window_placement.h"
+#include "ui/mode_cursors.h"
 #include "ui/toolbar_style.h"
 
 class QAction;
@@ -197,8 +197,7 @@ class MainWindow : public QWidget, public Shell {
   // Whether a left press at a client point goes to the mouse modes.
   bool PenTakesPress(QPoint client) const;
   QAction* CommandAction(int32_t id, const QString& text, int image);
-  std::unique_ptr<QMenu> BuildMenu(std::span<const MenuItem> items,
-                                   const QString& name);
+  std::unique_ptr<QMenu> BuildMenu(std::span<const MenuItem> items, const QString& name);
   QIcon ToolbarIcon(int image) const;
   // The width the window manager's frame adds to the client area.
   int FrameWidth() const;
@@ -213,9 +212,9 @@ class MainWindow : public QWidget, public Shell {
   QActionGroup* pictureGroup_ = nullptr;
   std::unique_ptr<QMenu> settingsMenu_, contextMenu_, helpMenu_, printMenu_, selectionMenu_,
       gamesMenu_;
-  std::map<int32_t, QAction*> actions_;       // toolbar and menu commands by id
+  std::map<int32_t, QAction*> actions_;  // toolbar and menu commands by id
   std::map<int32_t, QAction*> pictureActions_;
-  std::vector<QIcon> toolbarIcons_;           // numbered from 1: index 0 is unused
+  std::vector<QIcon> toolbarIcons_;  // numbered from 1: index 0 is unused
   QFont toolbarFont_;
   // Set on the toolbars and their buttons, which look it up through a guarded pointer.
   std::unique_ptr<ToolbarStyle> toolbarStyle_ = std::make_unique<ToolbarStyle>();

@@ -15,9 +15,9 @@
 #include <mutex>
 #include <optional>
 
+#include "app/game.h"
 #include "app/handoff/batch_runner.h"
 #include "app/handoff/frame_exchange.h"
-#include "app/game.h"
 
 namespace grainbox {
 

@@ -1,12 +1,13 @@
 // Sounds over QSoundEffect.
 #include "ui/sound_player.h"
-#include "ui/qt_text.h"
 
 #include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
+
+#include "ui/qt_text.h"
 
 namespace grainbox {
 
@@ -45,8 +46,7 @@ bool SoundPlayer::Busy() const {
 
 void SoundPlayer::Play(std::string_view name) {
   if (!haveOutput_ || Busy()) return;
-  QSoundEffect* effect =
-      EffectFor(QtText(name));
+  QSoundEffect* effect = EffectFor(QtText(name));
   if (effect == nullptr || effect->status() == QSoundEffect::Error) return;
   current_ = effect;
   effect->play();

@@ -12,8 +12,8 @@ namespace {
 bool SpeechReady() {
   static const bool ready = [] {
     // Synchronous playback: espeak_Synth returns once the sound has been played.
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCH_PLAYBACK, 0, nullptr,
-                                       espeakINITIALIZE_DONT_EXIT);
+    const int rate =
+        espeak_Initialize(AUDIO_OUTPUT_SYNCH_PLAYBACK, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
     return rate > 0;
   }();
   return ready;

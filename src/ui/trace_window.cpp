@@ -1,9 +1,10 @@
 // The trace window.
 #include "ui/trace_window.h"
-#include "ui/qt_text.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+
+#include "ui/qt_text.h"
 
 namespace grainbox {
 

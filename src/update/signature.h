@@ -42,11 +42,12 @@ std::string_view BuiltInPublisherCertificate();
 // `trustedCertificate`, whose subject common name is exactly `publisher`. Only the trusted
 // certificate can have signed: certificates inside the signature are not consulted. Files
 // larger than `sizeLimit` are refused unread.
-[[nodiscard]] bool VerifySignedFile(const std::filesystem::path& file, std::string_view trustedCertificate,
-                      std::string_view publisher, uint64_t sizeLimit);
+[[nodiscard]] bool VerifySignedFile(const std::filesystem::path& file,
+                                    std::string_view trustedCertificate, std::string_view publisher,
+                                    uint64_t sizeLimit);
 
 // The same check over bytes in memory.
 [[nodiscard]] bool VerifySignedBytes(std::string_view file, std::string_view trustedCertificate,
-                       std::string_view publisher);
+                                     std::string_view publisher);
 
 }  // namespace grainbox

@@ -65,8 +65,9 @@ TrustedCertificate ReadTrustedCertificate(const UpdateConfig& config) {
   const std::optional<std::string> subject = CertificateCommonName(read.bytes);
   if (!subject) return {{}, "it holds no certificate"};
   if (*subject != config.publisher) {
-    return {{}, "its certificate is made out to \"" + *subject + "\", not to the publisher \"" +
-                    config.publisher + "\""};
+    return {{},
+            "its certificate is made out to \"" + *subject + "\", not to the publisher \"" +
+                config.publisher + "\""};
   }
   return {read.bytes, {}};
 }

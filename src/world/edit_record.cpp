@@ -6,7 +6,9 @@
 namespace grainbox {
 namespace {
 
-bool IsGrainState(int32_t state, int32_t capacity) { return state >= 1 && state <= capacity; }
+bool IsGrainState(int32_t state, int32_t capacity) {
+  return state >= 1 && state <= capacity;
+}
 
 // One changed cell while the record is open. A grain is an index into Capture::grains, or -1.
 struct CellChange {
@@ -76,7 +78,8 @@ void EditRecord::BeginChange(const World& world, CellRect area) {
   capture.pixels.clear();
   capture.states.clear();
   if (area.Empty()) return;
-  const auto cells = static_cast<std::size_t>(area.Width()) * static_cast<std::size_t>(area.Height());
+  const auto cells =
+      static_cast<std::size_t>(area.Width()) * static_cast<std::size_t>(area.Height());
   capture.pixels.reserve(cells);
   capture.states.reserve(cells);
   const uint32_t* pixels = world.PixelGrid.Pixels();
@@ -84,7 +87,8 @@ void EditRecord::BeginChange(const World& world, CellRect area) {
     const std::size_t row = world.Index(area.left, y);
     const auto width = static_cast<std::size_t>(area.Width());
     capture.pixels.insert(capture.pixels.end(), pixels + row, pixels + row + width);
-    capture.states.insert(capture.states.end(), world.CellGrid.begin() + static_cast<std::ptrdiff_t>(row),
+    capture.states.insert(capture.states.end(),
+                          world.CellGrid.begin() + static_cast<std::ptrdiff_t>(row),
                           world.CellGrid.begin() + static_cast<std::ptrdiff_t>(row + width));
   }
 }
@@ -108,8 +112,8 @@ void EditRecord::EndChange(const World& world) {
       const std::size_t i = world.Index(x, y);
       const int32_t state = world.CellGrid[i];
       if (state == capture.states[k] && pixels[i] == capture.pixels[k]) continue;
-      CellChange change{static_cast<uint32_t>(i), capture.pixels[k], capture.states[k], -1,
-                        pixels[i], state, -1};
+      CellChange change{
+          static_cast<uint32_t>(i), capture.pixels[k], capture.states[k], -1, pixels[i], state, -1};
       change.beforeGrain = grainOf(change.beforeState);
       change.afterGrain = grainOf(change.afterState);
       capture.changes.push_back(change);
@@ -161,7 +165,8 @@ bool EditRecord::Close(const World& world) {
   uint32_t previous = 0;
   for (const CellChange& change : changes) {
     // Changed back within the edit: nothing to put back.
-    if (change.beforeState == change.afterState && change.beforePixel == change.afterPixel) continue;
+    if (change.beforeState == change.afterState && change.beforePixel == change.afterPixel)
+      continue;
     cells_.Add(change.index - previous);
     previous = change.index;
     ++cellCount_;
@@ -194,8 +199,12 @@ bool EditRecord::Close(const World& world) {
   return changed || cellCount_ > 0;
 }
 
-void EditRecord::Undo(World& world, uint32_t background) const { Apply(world, before_, background); }
-void EditRecord::Redo(World& world, uint32_t background) const { Apply(world, after_, background); }
+void EditRecord::Undo(World& world, uint32_t background) const {
+  Apply(world, before_, background);
+}
+void EditRecord::Redo(World& world, uint32_t background) const {
+  Apply(world, after_, background);
+}
 
 void EditRecord::Apply(World& world, const Side& side, uint32_t background) const {
   if (capture_ != nullptr) return;  // still open
@@ -251,8 +260,8 @@ void EditRecord::Apply(World& world, const Side& side, uint32_t background) cons
 }
 
 std::size_t EditRecord::Side::SizeInBytes() const {
-  std::size_t bytes = pixels.SizeInBytes() + states.SizeInBytes() + grains.SizeInBytes() +
-                      records.SizeInBytes();
+  std::size_t bytes =
+      pixels.SizeInBytes() + states.SizeInBytes() + grains.SizeInBytes() + records.SizeInBytes();
   if (streams) bytes += streams->capacity() * sizeof(Stream);
   if (barriers) bytes += barriers->capacity() * sizeof(BarrierRect);
   if (world) bytes += world->SizeInBytes();

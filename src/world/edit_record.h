@@ -94,9 +94,9 @@ class EditRecord {
 
   // One side, before or after, of every changed cell.
   struct Side {
-    PackedWords pixels;  // a grain's as its difference (exclusive or) from the grain's colour
-    PackedWords states;  // ZigZag of the state
-    PackedWords grains;  // 1 where the cell held a grain
+    PackedWords pixels;       // a grain's as its difference (exclusive or) from the grain's colour
+    PackedWords states;       // ZigZag of the state
+    PackedWords grains;       // 1 where the cell held a grain
     ParticleColumns records;  // one per grain: colour, kind and reserved words
     std::optional<std::vector<Stream>> streams;
     std::optional<std::vector<BarrierRect>> barriers;

@@ -8,9 +8,9 @@
 namespace grainbox {
 
 // Negates SideDirection, then visits slots 1 ... ParticleCount in ascending order: a grain on or
-// below the last visible row (the client height less 181) leaves the playfield unless the window is minimised;
-// otherwise it takes the first empty cell of below, side -d, side +d, diagonal -d, diagonal +d;
-// otherwise, with "AllowMixing", it makes one random move that may trade places with a
+// below the last visible row (the client height less 181) leaves the playfield unless the window is
+// minimised; otherwise it takes the first empty cell of below, side -d, side +d, diagonal -d,
+// diagonal +d; otherwise, with "AllowMixing", it makes one random move that may trade places with a
 // neighbouring grain. Counts the live records it meets into LiveCount. Allocates nothing.
 void MoveParticles(World& world, const Options& options, Random& random, ClientExtent extent);
 

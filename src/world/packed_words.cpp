@@ -140,7 +140,8 @@ uint32_t PackedWords::Reader::Next() {
     at_ = bytes.size();
     return 0;
   }
-  const uint32_t value = bytes[at_] | (uint32_t{bytes[at_ + 1]} << 8) | (uint32_t{bytes[at_ + 2]} << 16);
+  const uint32_t value =
+      bytes[at_] | (uint32_t{bytes[at_ + 1]} << 8) | (uint32_t{bytes[at_ + 2]} << 16);
   at_ += 3;
   return value;
 }

@@ -13,10 +13,10 @@ namespace grainbox {
 // one number that repeats n times; 0, a literal stretch of n numbers; 2, a literal stretch of n
 // values of three bytes each, low byte first (pixels, whose top byte is 0, where numbers would
 // take four); 3, a literal stretch of n values below 16, two to a byte, the first in the low
-// half (grain kinds, flags). A number is written seven bits to a byte, low bits first, the top bit set on all
-// but its last byte, so a value below 128 takes one byte and none more than five. Three or more
-// equal values in a row make a run; a literal stretch is cut every kLiteralLimit values so that
-// the writer's buffer stays small, and is written in whichever of its two forms is shorter.
+// half (grain kinds, flags). A number is written seven bits to a byte, low bits first, the top bit
+// set on all but its last byte, so a value below 128 takes one byte and none more than five. Three
+// or more equal values in a row make a run; a literal stretch is cut every kLiteralLimit values so
+// that the writer's buffer stays small, and is written in whichever of its two forms is shorter.
 //
 // Why not a general-purpose compressor: the grids hold long runs (empty cells, barriers, a
 // background) and the particle table small numbers (kinds, positions), which this packs to about
@@ -45,11 +45,11 @@ class PackedWords {
     uint32_t ReadNumber();
 
     const PackedWords& words_;
-    std::size_t at_ = 0;         // next byte
-    std::size_t left_ = 0;       // values left in the current token
-    uint32_t form_ = 0;          // the low two bits of its header
+    std::size_t at_ = 0;    // next byte
+    std::size_t left_ = 0;  // values left in the current token
+    uint32_t form_ = 0;     // the low two bits of its header
     uint32_t runValue_ = 0;
-    bool highHalf_ = false;      // in a stretch of halves: the next value is the byte's high half
+    bool highHalf_ = false;  // in a stretch of halves: the next value is the byte's high half
   };
 
  private:
@@ -58,10 +58,10 @@ class PackedWords {
   void FlushRepeat();
 
   std::vector<uint8_t> bytes_;
-  std::vector<uint32_t> pending_;  // literal values not yet written
+  std::vector<uint32_t> pending_;       // literal values not yet written
   std::size_t pendingNumberBytes_ = 0;  // what they take as numbers
   uint32_t pendingLargest_ = 0;
-  uint32_t repeatValue_ = 0;       // the latest value, and how often it came in a row
+  uint32_t repeatValue_ = 0;  // the latest value, and how often it came in a row
   std::size_t repeatCount_ = 0;
   std::size_t count_ = 0;
 };

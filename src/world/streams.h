@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "world/options.h"
 #include "world/host.h"
+#include "world/options.h"
 #include "world/world.h"
 
 namespace grainbox {

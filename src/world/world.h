@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "world/options.h"
 #include "world/huge_pages.h"
+#include "world/options.h"
 #include "world/particle_table.h"
 #include "world/pixel_buffer.h"
 #include "world/records.h"

@@ -1,7 +1,6 @@
 // Packing a whole world and putting it back.
 #include "world/world_snapshot.h"
 
-
 namespace grainbox {
 namespace {
 
@@ -9,7 +8,9 @@ uint32_t KindColourOf(const std::array<uint32_t, kKindCount>& kindColours, int32
   return kind >= 0 && kind < kKindCount ? kindColours[static_cast<std::size_t>(kind)] : 0;
 }
 
-bool IsGrainState(int32_t state, int32_t capacity) { return state >= 1 && state <= capacity; }
+bool IsGrainState(int32_t state, int32_t capacity) {
+  return state >= 1 && state <= capacity;
+}
 
 }  // namespace
 
@@ -37,8 +38,8 @@ void ParticleColumns::Finish() {
 }
 
 std::size_t ParticleColumns::SizeInBytes() const {
-  std::size_t bytes = x_.SizeInBytes() + y_.SizeInBytes() + colour_.SizeInBytes() +
-                      kind_.SizeInBytes();
+  std::size_t bytes =
+      x_.SizeInBytes() + y_.SizeInBytes() + colour_.SizeInBytes() + kind_.SizeInBytes();
   for (const PackedWords& words : reserved_) bytes += words.SizeInBytes();
   return bytes;
 }
@@ -61,7 +62,8 @@ Particle ParticleColumns::Reader::Next() {
   const uint32_t colour = colour_.Next();
   record.kind = UnZigZag(kind_.Next());
   record.colour = static_cast<int32_t>(colour ^ KindColourOf(kindColours_, record.kind));
-  for (std::size_t i = 0; i < 3; ++i) record.reserved0[i] = static_cast<int32_t>(reserved_[i].Next());
+  for (std::size_t i = 0; i < 3; ++i)
+    record.reserved0[i] = static_cast<int32_t>(reserved_[i].Next());
   for (std::size_t i = 0; i < 7; ++i) {
     record.reserved1[i] = static_cast<int32_t>(reserved_[3 + i].Next());
   }
@@ -167,9 +169,9 @@ bool WorldSnapshot::Restore(World& world) const {
 
 std::size_t WorldSnapshot::SizeInBytes() const {
   return sizeof(*this) + streams_.capacity() * sizeof(Stream) +
-         barriers_.capacity() * sizeof(BarrierRect) + pixels_.SizeInBytes() +
-         cells_.SizeInBytes() + placed_.SizeInBytes() + position_.SizeInBytes() +
-         farX_.SizeInBytes() + farY_.SizeInBytes() + records_.SizeInBytes();
+         barriers_.capacity() * sizeof(BarrierRect) + pixels_.SizeInBytes() + cells_.SizeInBytes() +
+         placed_.SizeInBytes() + position_.SizeInBytes() + farX_.SizeInBytes() +
+         farY_.SizeInBytes() + records_.SizeInBytes();
 }
 
 }  // namespace grainbox

@@ -69,9 +69,9 @@ class WorldSnapshot {
   std::vector<Stream> streams_;
   std::vector<BarrierRect> barriers_;
   PackedWords pixels_;
-  PackedWords cells_;     // ZigZag of the state; a grain's cell as kGrainMark
-  PackedWords placed_;    // per record 1 ... ParticleCount: 1 when a cell names it, else 0
-  PackedWords position_;  // per record: 1 + its cell's index when on the grid, else 0
+  PackedWords cells_;        // ZigZag of the state; a grain's cell as kGrainMark
+  PackedWords placed_;       // per record 1 ... ParticleCount: 1 when a cell names it, else 0
+  PackedWords position_;     // per record: 1 + its cell's index when on the grid, else 0
   PackedWords farX_, farY_;  // for every record that position_ holds as 0, in order
   ParticleColumns records_;  // x and y left 0: they are in position_
 };

@@ -47,7 +47,8 @@ TEST(CaptionTest, StatusTextCarriesEveryPieceWithItsSpaces) {
                 "1.5m Game Time    25 ms Interval    1 Cycle/Interval");
   options.FullCount = 0;
   world.ParticleCount = 1499;
-  EXPECT_EQ(StatusCaption(options, world, clock).substr(kTitleText.size() + 10, 24), "1K TotalP    0K LiveP   ");
+  EXPECT_EQ(StatusCaption(options, world, clock).substr(kTitleText.size() + 10, 24),
+            "1K TotalP    0K LiveP   ");
 }
 
 }  // namespace

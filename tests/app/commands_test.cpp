@@ -11,8 +11,8 @@
 #include "app/caption.h"
 #include "app/command_ids.h"
 #include "app/command_table.h"
-#include "app/version.h"
 #include "app/fake_shell.h"
+#include "app/version.h"
 #include "storage/game_file.h"
 #include "storage/option_keys.h"
 #include "storage/session.h"
@@ -48,8 +48,7 @@ struct NumberEditCase {
   int32_t expected;
 };
 
-class NumberEditTest : public CommandsTest,
-                       public ::testing::WithParamInterface<NumberEditCase> {};
+class NumberEditTest : public CommandsTest, public ::testing::WithParamInterface<NumberEditCase> {};
 
 TEST_P(NumberEditTest, ReadsTheTypedTextByTheNumberRule) {
   const NumberEditCase& c = GetParam();
@@ -77,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         NumberEditCase{"ScaleZero", CmdEditImportScale, "0", &Options::ImportSize, 1},
         NumberEditCase{"MaxPoints", CmdEditMaxParticles, "2500", &Options::PMax, 2500},
         NumberEditCase{"MaxPointsNegative", CmdEditMaxParticles, "-5", &Options::PMax, 0}),
-    [](const ::testing::TestParamInfo<NumberEditCase>& row) { return std::string(row.param.name); });
+    [](const ::testing::TestParamInfo<NumberEditCase>& row) {
+      return std::string(row.param.name);
+    });
 
 TEST_F(CommandsTest, NumberEditProposesTheCurrentValueAsTheSettingsFileWritesIt) {
   game.options.DrawWidth = 10;
@@ -272,8 +273,9 @@ TEST_F(CommandsTest, RestartNamesASessionFileThatCannotBeDeleted) {
   const auto& message = shell.messages[0];
   EXPECT_EQ(message.caption, "Restart Game");
   EXPECT_EQ(message.icon, MessageIcon::Warning);
-  EXPECT_NE(message.text.find("\"" + SessionPath(folder.Path()).string() + "\" could not be deleted ("),
-            std::string::npos)
+  EXPECT_NE(
+      message.text.find("\"" + SessionPath(folder.Path()).string() + "\" could not be deleted ("),
+      std::string::npos)
       << message.text;
   EXPECT_NE(message.text.find("The game starts over"), std::string::npos) << message.text;
 }
@@ -462,7 +464,7 @@ TEST_F(CommandsTest, ContextMenuCommandsChangeTheWorld) {
     return std::count(world.CellGrid.begin(), world.CellGrid.end(), CellBarrier);
   };
   shell.extent = {64, 48 + PlayfieldTop, false};  // the whole grid in view
-  Run(CmdAddDefaultBarriers);  // added and painted at once
+  Run(CmdAddDefaultBarriers);                     // added and painted at once
   EXPECT_EQ(world.BarrierTable.size(), 5u);
   EXPECT_GT(barrierCells(), 0);
   Run(CmdRemoveAllBarriers);
@@ -557,8 +559,8 @@ TEST_F(CommandsTest, DiagnosticTexts) {
   EXPECT_EQ(ParticleSampleText(tiny), thirtyZeros);
 
   const std::string help = LocalHelpText();
-  EXPECT_TRUE(help.starts_with("Grainbox " + std::string(kVersionText) +
-                               "\r\n\r\nDirect particle flow"));
+  EXPECT_TRUE(
+      help.starts_with("Grainbox " + std::string(kVersionText) + "\r\n\r\nDirect particle flow"));
   EXPECT_NE(help.find("\r\n     Import images by double-clicking the left mouse\r\n\r\n"),
             std::string::npos);
   EXPECT_TRUE(help.ends_with("\r\n\r\nEnjoy!"));

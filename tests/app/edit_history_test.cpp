@@ -145,8 +145,7 @@ const PlayerEdit kPlayerEdits[] = {
      }},
 };
 
-class PlayerEditTest : public EditHistoryTest,
-                       public ::testing::WithParamInterface<PlayerEdit> {};
+class PlayerEditTest : public EditHistoryTest, public ::testing::WithParamInterface<PlayerEdit> {};
 
 TEST_P(PlayerEditTest, IsOneStepThatTheKeysTakeBackAndMakeAgain) {
   GetParam().prepare(*this);

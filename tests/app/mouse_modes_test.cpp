@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/fake_shell.h"
-#include "world/options.h"
 #include "world/emission.h"
+#include "world/options.h"
 #include "world/streams.h"
 
 namespace grainbox::testing {

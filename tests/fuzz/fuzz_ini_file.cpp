@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "storage/option_keys.h"
 #include "storage/ini_file.h"
 #include "storage/number_text.h"
+#include "storage/option_keys.h"
 #include "storage/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

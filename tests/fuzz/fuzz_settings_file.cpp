@@ -11,9 +11,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "storage/option_keys.h"
 #include "storage/file_io.h"
 #include "storage/ini_file.h"
+#include "storage/option_keys.h"
 #include "storage/settings.h"
 
 namespace {

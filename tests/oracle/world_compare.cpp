@@ -45,8 +45,9 @@ LiteralWorld ToLiteral(const World& world) {
 
 ::testing::AssertionResult SameWorld(const World& core, const LiteralWorld& literal) {
   if (core.Width() != literal.width || core.Height() != literal.height) {
-    return ::testing::AssertionFailure() << "grid is " << core.Width() << " x " << core.Height()
-                                         << ", literal " << literal.width << " x " << literal.height;
+    return ::testing::AssertionFailure()
+           << "grid is " << core.Width() << " x " << core.Height() << ", literal " << literal.width
+           << " x " << literal.height;
   }
   if (core.PixelGrid.PixelCount() != literal.pixels.size() ||
       core.CellGrid.size() != literal.cells.size()) {
@@ -73,8 +74,9 @@ LiteralWorld ToLiteral(const World& world) {
   const uint32_t* pixels = core.PixelGrid.Pixels();
   for (std::size_t i = 0; i < literal.pixels.size(); ++i) {
     if (pixels[i] != literal.pixels[i]) {
-      return ::testing::AssertionFailure() << Cell(i, literal.width) << " shows pixel 0x" << std::hex
-                                           << pixels[i] << ", literal 0x" << literal.pixels[i];
+      return ::testing::AssertionFailure()
+             << Cell(i, literal.width) << " shows pixel 0x" << std::hex << pixels[i]
+             << ", literal 0x" << literal.pixels[i];
     }
   }
   if (core.StreamTable.size() != literal.streams.size()) {

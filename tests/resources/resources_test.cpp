@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "app/version.h"
 #include "app/commands.h"
+#include "app/version.h"
 
 namespace {
 

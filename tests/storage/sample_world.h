@@ -2,10 +2,10 @@
 // grains, imported cells, and values in the reserved words and slot 0 that the game never writes.
 #pragma once
 
-#include "world/options.h"
 #include "world/emission.h"
 #include "world/game_cycle.h"
 #include "world/motion.h"
+#include "world/options.h"
 #include "world/random.h"
 #include "world/world.h"
 

@@ -1,5 +1,4 @@
 // The settings file: key order, the window placement rule, hand edits and range checks.
-#include "storage/option_keys.h"
 #include "storage/settings.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "storage/ini_file.h"
+#include "storage/option_keys.h"
 #include "support/scratch_folder.h"
 #include "world/particle_table.h"
 

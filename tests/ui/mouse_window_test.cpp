@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "app/command_ids.h"
+#include "support/scratch_folder.h"
 #include "ui/main_window.h"
 #include "ui/playfield_view.h"
 #include "ui/simulation_thread.h"
-#include "support/scratch_folder.h"
 #include "world/streams.h"
 
 using namespace grainbox;

@@ -18,8 +18,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/mouse_modes.h"
 #include "app/fake_shell.h"
+#include "app/mouse_modes.h"
 #include "support/scratch_folder.h"
 #include "world/emission.h"
 

@@ -23,13 +23,13 @@
 #include "app/caption.h"
 #include "app/command_ids.h"
 #include "app/version.h"
+#include "storage/session.h"
+#include "storage/settings.h"
+#include "support/scratch_folder.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/playfield_view.h"
 #include "ui/simulation_thread.h"
-#include "support/scratch_folder.h"
-#include "storage/session.h"
-#include "storage/settings.h"
 
 using namespace grainbox;
 
@@ -56,9 +56,7 @@ struct Program {
     window->Start();
     settled = QTest::qWaitFor([this] { return window->PlacementSettled(); }, 2000);
   }
-  ~Program() {
-    window->Stop();
-  }
+  ~Program() { window->Stop(); }
 
   std::vector<QAction*> Buttons(QToolBar* toolbar) const {
     std::vector<QAction*> result;
@@ -137,8 +135,8 @@ class WindowTest : public QObject {
     for (QAction* action : toolbar->actions()) {
       if (!action->isSeparator()) tips << action->toolTip();
     }
-    QCOMPARE(tips, QStringList({"Open Existing Game File", "Save Current Game to File",
-                                "Play Game", "Start Game Over", "Speed Game Up", "Slow Game Down",
+    QCOMPARE(tips, QStringList({"Open Existing Game File", "Save Current Game to File", "Play Game",
+                                "Start Game Over", "Speed Game Up", "Slow Game Down",
                                 "Import Scale Factor", "Play Sounds", "Print Game",
                                 "Default Settings Button Action", "Open Online Help"}));
     for (int32_t id : {CmdOpen, CmdPrint, CmdSettings, CmdHelp}) {
@@ -284,11 +282,11 @@ class WindowTest : public QObject {
                           "Edit Import Scale Factor", "-", "Custom Cursors", "Auto Save Session",
                           "Allow Mixing", "Full Count Caption", "Ask For Confirmation",
                           "Landscape Printing", "Spout Cloud", "Start Game Empty"}));
-    QCOMPARE(Texts(window.ContextMenu()->actions()),
-             QStringList({"Zoom at Cursor", "-", "Remove All Particles", "Compact Particle List",
-                          "-", "Add Default Barriers", "Remove All Barriers", "-",
-                          "Add Default Streams", "Remove All Streams",
-                          "Remove Most Recent Stream"}));
+    QCOMPARE(
+        Texts(window.ContextMenu()->actions()),
+        QStringList({"Zoom at Cursor", "-", "Remove All Particles", "Compact Particle List", "-",
+                     "Add Default Barriers", "Remove All Barriers", "-", "Add Default Streams",
+                     "Remove All Streams", "Remove Most Recent Stream"}));
     QCOMPARE(Texts(window.HelpMenu()->actions()), QStringList({"Local Help", "Online Update"}));
     QCOMPARE(Texts(window.PrintMenu()->actions()), QStringList({"Capture"}));
     QCOMPARE(Texts(window.SelectionMenu()->actions()),
@@ -300,9 +298,9 @@ class WindowTest : public QObject {
     for (QAction* action : window.SettingsMenu()->actions()) {
       if (action->isChecked()) checked << action->text();
     }
-    QCOMPARE(checked, QStringList({"Custom Cursors", "Auto Save Session", "Allow Mixing",
-                                   "Full Count Caption", "Ask For Confirmation",
-                                   "Landscape Printing"}));
+    QCOMPARE(checked,
+             QStringList({"Custom Cursors", "Auto Save Session", "Allow Mixing",
+                          "Full Count Caption", "Ask For Confirmation", "Landscape Printing"}));
     window.ActionOf(CmdStartEmpty)->trigger();
     QVERIFY(window.ActionOf(CmdStartEmpty)->isChecked());
     QCOMPARE(program.game->options.StartEmpty, 1);

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "world/options.h"
 #include "world/emission.h"
+#include "world/options.h"
 #include "world/world.h"
 
 namespace grainbox::testing {

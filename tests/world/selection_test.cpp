@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "world/options.h"
 #include "world/emission.h"
+#include "world/options.h"
 #include "world/world.h"
 
 namespace grainbox::testing {

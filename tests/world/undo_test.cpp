@@ -217,7 +217,8 @@ TEST_F(UndoTest, ErasedGrainsComeBackOnlyWhereNoGrainIsNow) {
   const int32_t back = world.CellAt(10, 25);
   ASSERT_GE(back, 1);
   EXPECT_EQ(world.ParticleTable.Colour(back), before.ParticleTable.Colour(before.CellAt(10, 25)));
-  EXPECT_EQ(world.ParticleTable.Read(back).kind, before.ParticleTable.Read(before.CellAt(10, 25)).kind);
+  EXPECT_EQ(world.ParticleTable.Read(back).kind,
+            before.ParticleTable.Read(before.CellAt(10, 25)).kind);
   EXPECT_EQ(world.PixelAt(10, 25), before.PixelAt(10, 25));
   // (11, 25) is taken: the grain that fell there stays and the erased one does not come back.
   EXPECT_EQ(world.CellAt(11, 25), fallen);
@@ -287,7 +288,8 @@ TEST_F(UndoTest, ANewEditDropsTheRedoStepsAndAnUndoMidDragSplitsTheDrag) {
   Edit(EditKind::Erase, Whole(), [&] { EraseSquare(world, EraseAll, 9, 12, 24, 29, kBackground); });
   history.Undo(world, kBackground);
   ASSERT_EQ(history.RedoSteps(), 1u);
-  Edit(EditKind::Erase, Whole(), [&] { EraseSquare(world, EraseAll, 20, 22, 24, 29, kBackground); });
+  Edit(EditKind::Erase, Whole(),
+       [&] { EraseSquare(world, EraseAll, 20, 22, 24, 29, kBackground); });
   EXPECT_EQ(history.RedoSteps(), 0u);
   EXPECT_EQ(history.UndoSteps(), 2u);
 

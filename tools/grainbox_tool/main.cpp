@@ -11,9 +11,9 @@
 
 #include "render.h"
 #include "storage/game_file.h"
-#include "world/options.h"
 #include "world/game_cycle.h"
 #include "world/null_host.h"
+#include "world/options.h"
 #include "world/particle_table.h"
 #include "world/random.h"
 #include "world/world.h"

@@ -15,8 +15,8 @@
 
 #include "update/qt/progress_window.h"
 #include "update/qt/tcp_exchange.h"
-#include "update/update_config.h"
 #include "update/qt/update_link.h"
+#include "update/update_config.h"
 #include "update/update_protocol.h"
 
 namespace grainbox {
