@@ -19,17 +19,6 @@ make_program_folder images
 # A picture of our own: 40 x 20 of a colour that nothing else on the playfield has.
 convert -size 40x20 xc:'#ff00ff' "$folder/images/block.png"
 
-launch() {  # launch [VAR=value ...]: the program, active, with cx and cy its client origin
-  launch_program "$@"
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  sleep 0.5
-  read -r cx cy <<<"$(client_origin "$window")"
-}
-close_game() {
-  wmctrl -i -c "$window"
-  wait_exit "$program_pid" 20 || fail "the program did not end after the close"
-}
-at() { echo $((cx + $1)) $((cy + $2)); }  # a client point on the screen
 # drag X1 Y X2 [KEYS]: the left button from (X1, Y) along the row to (X2, Y), in steps of 10
 drag_row() {
   local x=$1 y=$2 to=$3
@@ -55,7 +44,7 @@ select_area() {
 }
 
 # ---- a first start that lets grains fall, then pauses (PlayGame is kept with the settings)
-launch
+launch_active
 sleep 2
 keys_to "$window" ctrl+p
 sleep 0.3
@@ -65,7 +54,7 @@ live0=$(session_field 'live particles')
 [ "$live0" -gt 100 ] || fail "only $live0 grains after the first start"
 
 # ---- Draw (the default mode, "PenWidth" 10): a line along client row 400 from column 20 to 120
-launch
+launch_active
 drag_row 20 400 120
 close_game
 barriers1=$(session_field 'barrier cells')
@@ -76,7 +65,7 @@ pass "a drawn line became 101 x 13 barrier cells"
 
 # ---- Select: "Erase Particles" empties the area of grains only, "Erase Barriers" of barriers
 set_option ActionMode 804
-launch
+launch_active
 select_area 1 181 660 450 4  # Down to Cancel, Erase All, Erase Barriers, Erase Particles
 close_game
 [ "$(session_field 'barrier cells')" -eq "$barriers1" ] || fail "Erase Particles changed barrier cells"
@@ -84,7 +73,7 @@ live2=$(session_field 'live particles')
 [ "$live2" -lt "$live0" ] || fail "Erase Particles left all $live2 grains"
 pass "select and Erase Particles removed grains ($live0 -> $live2) and no barrier"
 
-launch
+launch_active
 select_area 1 181 200 420 3
 close_game
 [ "$(session_field 'barrier cells')" -lt "$barriers1" ] || fail "Erase Barriers removed no barrier cell"
@@ -92,7 +81,7 @@ close_game
 pass "select and Erase Barriers removed barriers and no grain"
 
 # ---- Select and Copy: a 40 x 20 picture on the clipboard
-launch
+launch_active
 select_area 10 190 49 209 6
 xclip -selection clipboard -o -t TARGETS >"$E2E_TMP/targets" 2>/dev/null ||
   fail "nothing on the clipboard after Copy"
@@ -108,7 +97,7 @@ close_game
 set_option ActionMode 802
 set_option SpoutType 2
 streams0=$(session_field streams)
-launch
+launch_active
 xdotool mousemove --sync $(at 300 350) click --repeat 2 --delay 80 1
 keys_to "$window" ctrl+p
 sleep 1.5
@@ -125,7 +114,7 @@ set_option ActionMode 803
 sed -i "s|^ImageName=.*|ImageName=$folder/images/block.png|" "$folder/grainbox.ini"
 set_option ImportSize 100
 imported0=$(session_field 'imported cells')
-launch
+launch_active
 xdotool mousemove --sync $(at 300 400) click --repeat 2 --delay 80 1
 sleep 0.3
 close_game
@@ -138,7 +127,7 @@ pass "a picture stamped at 100 % covers columns 280 ... 319 and rows 210 ... 229
 
 # ---- Print: the Print button's dialog, printing to a PDF file (no printer is needed)
 # The print dialog proposes "<home>/Print Job.pdf" when run from the home folder.
-launch HOME="$folder"
+launch_active HOME="$folder"
 click_button 515  # Print
 dialog=$(wait_window '^Print' 15) || fail "the Print button opened no print dialog"
 keys_to "$dialog" Return

@@ -38,11 +38,6 @@ launch() {  # the program, active, with cx and cy its client origin; prints the 
   sleep 0.5
   read -r cx cy <<<"$(client_origin "$window")"
 }
-close_game() {
-  wmctrl -i -c "$window"
-  wait_exit "$program_pid" 20 || fail "the program did not end after the close"
-}
-at() { echo $((cx + $1)) $((cy + $2)); }
 stamp() { xdotool mousemove --sync $(at 300 400) click --repeat 2 --delay 80 1; }
 image_name() { sed -i "s|^ImageName=.*|ImageName=$1|" "$folder/grainbox.ini"; }
 

@@ -15,17 +15,6 @@ tool=$(realpath "$2")
 start_x 1280x1024
 make_program_folder
 
-launch() {  # the program, active, with cx and cy its client origin
-  launch_program
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  sleep 0.5
-  read -r cx cy <<<"$(client_origin "$window")"
-}
-close_game() {
-  wmctrl -i -c "$window"
-  wait_exit "$program_pid" 20 || fail "the program did not end after the close"
-}
-at() { echo $((cx + $1)) $((cy + $2)); }  # a client point on the screen
 render() { "$tool" render "$folder/files/session.gam" --out "$1"; }
 # The number of pixels of a PNG that are exactly the colour $2.
 pixels_of() {
@@ -35,7 +24,7 @@ pixels_of() {
 
 # ---- a world to select in: grains fall for a while, a barrier line is drawn across client row
 # 300 from column 250 to 350, and the game is paused (PlayGame is kept with the settings).
-launch
+launch_active
 sleep 2
 xdotool mousemove --sync $(at 249 300) mousedown 1
 for x in $(seq 250 10 350); do xdotool mousemove --sync $(at "$x" 300); done
@@ -55,7 +44,7 @@ convert "$E2E_TMP/before.png" -crop 979x803+301+221 +repage "$E2E_TMP/beyond0.pn
 
 # ---- the drag: the frame on the screen while the button is held
 set_option ActionMode 804
-launch
+launch_active
 [ "$cx" -gt 60 ] && [ "$cy" -gt 60 ] || fail "the window sits at the screen's corner ($cx, $cy)"
 shot "$E2E_TMP/ground.png" "$cx" $((cy + 180)) 360 260
 xdotool mousemove --sync $(at 300 400) mousedown 1

@@ -33,11 +33,6 @@ read_client() {
   cw=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
   ch=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
 }
-close_game() {
-  wmctrl -i -c "$window"
-  wait_exit "$program_pid" 20 || fail "the program did not end after the close"
-}
-at() { echo $((cx + $1)) $((cy + $2)); }  # a client point on the screen
 names_of() {  # names_of TOOLBAR: the toolbar's button names, one a line, the overflow left out
   awk -F'\t' -v bar="$1" '$1 == bar && $2 != "-" { print $2 }' "$E2E_TMP/buttons"
 }

@@ -16,17 +16,6 @@ start_x 1280x1024
 make_program_folder images
 convert -size 40x20 xc:'#ff00ff' "$folder/images/block.png"
 
-launch() {
-  launch_program
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  sleep 0.5
-  read -r cx cy <<<"$(client_origin "$window")"
-}
-close_game() {
-  wmctrl -i -c "$window"
-  wait_exit "$program_pid" 20 || fail "the program did not end after the close"
-}
-at() { echo $((cx + $1)) $((cy + $2)); }
 # The playfield as the screen shows it, client rows 181 ... 560, columns 0 ... 639.
 # The mouse is moved off the playfield first, without --sync, which would wait for a move that
 # never comes when the mouse is already there.
@@ -46,7 +35,7 @@ counts() {  # the session's fields that name what its cells hold
 
 # ---- a game to edit: grains fall for a while, then the game is paused (PlayGame is kept with
 # the settings, so every later start is paused on this world)
-launch
+launch_active
 sleep 2
 keys_to "$window" ctrl+p
 sleep 0.3
@@ -62,7 +51,7 @@ undo_case() {
   local name=$1 mode=$2 edit=$3
   cp "$E2E_TMP/start.gam" "$folder/files/session.gam"
   set_option ActionMode "$mode"
-  launch
+  launch_active
   playfield_shot "$E2E_TMP/$name-0.png"
   "$edit"
   playfield_shot "$E2E_TMP/$name-1.png"
@@ -114,7 +103,7 @@ undo_case stamp 803 stamp
 undo_case selection 804 erase_selection
 
 # ---- F11: the "Keys" box names the undo and redo keys
-launch
+launch_active
 keys_to "$window" F11
 box=$(wait_window '^Keys$' 10) || fail "F11 opened no Keys box"
 keys_to "$box" Return

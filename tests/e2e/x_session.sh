@@ -185,6 +185,24 @@ launch_program() {
   window=$(wait_window "$(title_pattern)" 30) || fail "no main window"
 }
 
+# launch_active [VAR=value ...]: launch_program, then gives the main window the focus; sets cx and
+# cy to its client area's top-left corner on the screen.
+launch_active() {
+  launch_program "$@"
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  sleep 0.5
+  read -r cx cy <<<"$(client_origin "$window")"
+}
+
+# A client point of the window launch_active started, on the screen: at X Y
+at() { echo $((cx + $1)) $((cy + $2)); }
+
+# Closes the main window as a user would and waits for the program to end.
+close_game() {
+  wmctrl -i -c "$window"
+  wait_exit "$program_pid" 20 || fail "the program did not end after the close"
+}
+
 # A field of `grainbox-tool info` (the tool at $tool) of the session file below $folder.
 session_field() {
   "$tool" info "$folder/files/session.gam" | awk -F': ' -v key="$1" '$1 == key { print $2 }'
