@@ -37,8 +37,10 @@ std::string AddedKeysText() {
   std::string text;
   const auto line = [&text](std::string_view keys, std::string_view what) {
     if (!text.empty()) text += "\r\n";
+    // One key a line, "key – what it does": a box lays plain text out in a proportional font,
+    // where tab stops do not line up.
     text += keys;
-    text += "\t";
+    text += kKeySeparator;
     text += what;
   };
   for (const AddedKey& key : kAddedKeys) line(key.keys, key.text);

@@ -23,6 +23,9 @@ struct AddedKey {
 // Ctrl+Z for the trace window.
 std::span<const AddedKey> AddedKeys();
 
+// Between a key and what it does in the "Keys" box: " – " (an en dash, in UTF-8).
+inline constexpr std::string_view kKeySeparator = " \u2013 ";
+
 // The "Keys" box's text: one line per added key, the keys the window runs by itself
 // (extra_keys.h) and the middle button's shapes included, then the rule of undo in short.
 std::string AddedKeysText();

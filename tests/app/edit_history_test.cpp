@@ -226,14 +226,16 @@ TEST_F(EditHistoryTest, TheKeysBoxListsTheAddedKeysWhichNoAcceleratorOfTheTableU
   ASSERT_EQ(shell.messages.size(), 1u);
   EXPECT_EQ(shell.messages[0].caption, "Keys");
   for (const AddedKey& key : AddedKeys()) {
-    EXPECT_NE(shell.messages[0].text.find(std::string(key.keys) + "\t"), std::string::npos)
+    EXPECT_NE(shell.messages[0].text.find(std::string(key.keys) + std::string(kKeySeparator)),
+              std::string::npos)
         << key.keys;
     EXPECT_TRUE(IsAddedCommand(key.id));
     for (const Accelerator& accelerator : Accelerators()) EXPECT_NE(accelerator.keys, key.keys);
     for (const ExtraKeyBinding& extra : kExtraKeys) EXPECT_NE(extra.keys, key.keys);
   }
   for (const ExtraKeyBinding& extra : kExtraKeys) {
-    EXPECT_NE(shell.messages[0].text.find(std::string(extra.keys) + "\t"), std::string::npos);
+    EXPECT_NE(shell.messages[0].text.find(std::string(extra.keys) + std::string(kKeySeparator)),
+              std::string::npos);
   }
   // Nothing to take back or make again: the keys do nothing.
   const World before = game.world;
