@@ -47,7 +47,21 @@ launch() {
 close_by_user() { wmctrl -i -c "$window"; }
 
 # Waits for the failed-save box; prints its id.
-failed_save_box() { wait_window '^Save Failed$' "${1:-15}"; }
+# The "Save Failed" box; with an id, a box other than that one, which may still be on the screen
+# for a moment after it was answered (each retry opens a new box).
+failed_save_box() {
+  local old=${1:-} id deadline=$((SECONDS + 15))
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdotool search --onlyvisible --name '^Save Failed$' 2>/dev/null | grep -vx -- "${old:-none}" |
+      head -n1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 
 ends() { wait_exit "$program_pid" 20 || fail "the program did not end: $1"; }
 
@@ -163,7 +177,7 @@ if mount -t tmpfs -o size=40m tmpfs "$disk" 2>/dev/null; then
     sleep 0.1
   done
   [ "$(log_lines 'session.gam" could not be saved')" = 2 ] || fail "Retry did not save again"
-  box=$(failed_save_box) || fail "no box after a retry on a full disk"
+  box=$(failed_save_box "$box") || fail "no box after a retry on a full disk"
   rm -f "$disk/filler"
   keys_to "$box" Return
   ends "after a retry with room on the disk"
