@@ -147,10 +147,12 @@ done
   fail "the second damaged session replaced the first"
 pass "two damaged sessions are kept as session.gam.bad and session.gam.bad1"
 
-# ---- a full disk: a 40 MB tmpfs, where this user may mount one
+# ---- a full disk: a tmpfs, where this user may mount one, with 40 MB beside the program's copy
+# (a build with debug information is twenty times the size of a release build)
 disk=$E2E_TMP/disk
 mkdir -p "$disk"
-if mount -t tmpfs -o size=40m tmpfs "$disk" 2>/dev/null; then
+disk_mib=$(($(stat -c %s "$program") / 1048576 + 40))
+if mount -t tmpfs -o size=${disk_mib}m tmpfs "$disk" 2>/dev/null; then
   mounts+=("$disk")
   new_folder "$disk/game"
   fill() { dd if=/dev/zero of="$disk/filler" bs=1M 2>/dev/null || true; }
