@@ -19,12 +19,15 @@ make_program_folder images
 # A picture of our own: 40 x 20 of a colour that nothing else on the playfield has.
 convert -size 40x20 xc:'#ff00ff' "$folder/images/block.png"
 
-# drag X1 Y X2 [KEYS]: the left button from (X1, Y) along the row to (X2, Y), in steps of 10
+# drag X1 Y X2 [KEYS]: the left button from (X1, Y) along the row to (X2, Y), in steps of 10.
+# The stroke starts at the first move the program sees; a busy program is handed queued moves
+# merged into the latest, so the first one is given time to be seen on its own.
 drag_row() {
   local x=$1 y=$2 to=$3
   xdotool mousemove --sync $(at $((x - 1)) "$y") mousedown 1
   while [ "$x" -le "$to" ]; do
     xdotool mousemove --sync $(at "$x" "$y")
+    [ "$x" -eq "$1" ] && sleep 0.3
     x=$((x + 10))
   done
   xdotool mouseup 1
