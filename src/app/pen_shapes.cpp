@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 #include "app/edit_history.h"
 #include "world/barriers.h"
+#include "world/line_walk.h"
 #include "world/rounding.h"
 
 namespace grainbox {
@@ -15,31 +15,6 @@ namespace {
 // Mouse coordinates come as 16-bit halves; keeping a point within that range bounds the walks.
 Point Bounded(Point p) {
   return Point{std::clamp(p.x, -32768, 32767), std::clamp(p.y, -32768, 32767)};
-}
-
-// Calls plot(x, y) on every point of Bresenham's walk from `from` to `to`, both ends included.
-template <typename Plot>
-void WalkLine(Point from, Point to, Plot plot) {
-  const int64_t dx = std::llabs(int64_t{to.x} - from.x);
-  const int64_t dy = std::llabs(int64_t{to.y} - from.y);
-  const int32_t sx = to.x > from.x ? 1 : -1;
-  const int32_t sy = to.y > from.y ? 1 : -1;
-  int64_t err = dx - dy;
-  int32_t x = from.x;
-  int32_t y = from.y;
-  for (;;) {
-    plot(x, y);
-    if (x == to.x && y == to.y) return;
-    const int64_t e2 = 2 * err;
-    if (e2 > -dy) {
-      err -= dy;
-      x += sx;
-    }
-    if (e2 < dx) {
-      err += dx;
-      y += sy;
-    }
-  }
 }
 
 // The eraser's square put down at every point of the walk, as CutOrDraw puts it down at one
@@ -54,7 +29,7 @@ void EraseAlong(World& world, int32_t kind, Point from, Point to, int32_t penWid
   std::vector<std::pair<int32_t, int32_t>> runs(static_cast<std::size_t>(height),
                                                 {kNone, INT32_MIN});
   const double h = penWidth / 2.0;
-  WalkLine(from, to, [&](int32_t cx, int32_t cy) {
+  WalkLine(from.x, from.y, to.x, to.y, [&](int32_t cx, int32_t cy) {
     const int32_t top = std::max(RoundHalfEven(cy - h - PlayfieldTop), 1);
     const int32_t bottom = std::min(RoundHalfEven(cy + h - PlayfieldTop), height - 1);
     const int32_t left = RoundHalfEven(cx - h);

@@ -2,8 +2,8 @@
 #include "world/barriers.h"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "world/line_walk.h"
 #include "world/rounding.h"
 
 namespace grainbox {
@@ -123,28 +123,13 @@ void DrawBarrierStroke(World& world, int32_t x0, int32_t y0, int32_t x1, int32_t
 }
 
 void DrawBarrierLine(World& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t pixel) {
-  const int64_t dx = std::llabs(int64_t{x1} - x0);
-  const int64_t dy = std::llabs(int64_t{y1} - y0);
-  const int32_t sx = x1 > x0 ? 1 : -1;
-  const int32_t sy = y1 > y0 ? 1 : -1;
-  int64_t err = dx - dy;
-  for (;;) {
-    if (x0 >= 1 && y0 >= 1) {
-      world.KillOccupant(x0, y0);
-      world.SetCell(x0, y0, CellBarrier);
-      world.SetPixel(x0, y0, pixel);
+  WalkLine(x0, y0, x1, y1, [&world, pixel](int32_t x, int32_t y) {
+    if (x >= 1 && y >= 1) {
+      world.KillOccupant(x, y);
+      world.SetCell(x, y, CellBarrier);
+      world.SetPixel(x, y, pixel);
     }
-    if (x0 == x1 && y0 == y1) return;
-    const int64_t e2 = 2 * err;
-    if (e2 > -dy) {
-      err -= dy;
-      x0 += sx;
-    }
-    if (e2 < dx) {
-      err += dx;
-      y0 += sy;
-    }
-  }
+  });
 }
 
 void PaintBarrierTable(World& world, const Options& options) {
