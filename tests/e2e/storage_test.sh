@@ -49,19 +49,7 @@ close_by_user() { wmctrl -i -c "$window"; }
 # Waits for the failed-save box; prints its id.
 # The "Save Failed" box; with an id, a box other than that one, which may still be on the screen
 # for a moment after it was answered (each retry opens a new box).
-failed_save_box() {
-  local old=${1:-} id deadline=$((SECONDS + 15))
-  while [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --onlyvisible --name '^Save Failed$' 2>/dev/null | grep -vx -- "${old:-none}" |
-      head -n1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+failed_save_box() { wait_window '^Save Failed$' 15 "${1:-none}"; }
 
 ends() { wait_exit "$program_pid" 20 || fail "the program did not end: $1"; }
 

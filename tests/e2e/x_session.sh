@@ -64,12 +64,14 @@ start_x() {
   done
 }
 
-# Waits for a visible window whose name matches the regular expression; prints its id.
+# Waits for a visible window whose name matches the regular expression, other than the window
+# with id PASSED_OVER when one is given; prints its id: wait_window PATTERN [TIMEOUT [PASSED_OVER]]
 wait_window() {
-  local pattern=$1 timeout=${2:-20} id
+  local pattern=$1 timeout=${2:-20} passed_over=${3:-none} id
   local deadline=$((SECONDS + timeout))
   while [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1 || true)
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | grep -vx -- "$passed_over" |
+      head -n1 || true)
     if [ -n "$id" ]; then
       echo "$id"
       return 0
