@@ -24,17 +24,6 @@ EOF
 chmod +x "$bin/xdg-open"
 echo 0 >"$E2E_TMP/status"
 
-opened_after_f1() {  # presses F1 and prints the address that the opener got
-  : >"$E2E_TMP/opened"
-  keys_to "$window" F1
-  for _ in $(seq 100); do
-    [ -s "$E2E_TMP/opened" ] && break
-    sleep 0.1
-  done
-  [ -s "$E2E_TMP/opened" ] || fail "F1 started no opener"
-  cat "$E2E_TMP/opened"
-}
-
 launch_program PATH="$bin:$PATH"
 address=$(opened_after_f1)
 [ "$address" = "file://$folder/sw/grainbox.htm" ] || fail "F1 opened '$address'"

@@ -65,14 +65,9 @@ check_files() {
 home=$E2E_TMP/home
 mkdir -p "$home"
 launch_installed HOME="$home"
-: >"$E2E_TMP/opened"
-keys_to "$window" F1
-for _ in $(seq 100); do
-  [ -s "$E2E_TMP/opened" ] && break
-  sleep 0.1
-done
-[ "$(cat "$E2E_TMP/opened")" = "file://$shared/sw/grainbox.htm" ] ||
-  fail "F1 opened '$(cat "$E2E_TMP/opened")', not the package's help page"
+address=$(opened_after_f1)
+[ "$address" = "file://$shared/sw/grainbox.htm" ] ||
+  fail "F1 opened '$address', not the package's help page"
 close_normally
 check_files "$home/.config/grainbox" "$home/.local/share/grainbox"
 pass "HOME alone: settings in ~/.config/grainbox, the rest in ~/.local/share/grainbox, help from the package"

@@ -205,6 +205,19 @@ close_game() {
   wait_exit "$program_pid" 20 || fail "the program did not end after the close"
 }
 
+# Presses F1 in $window and prints the address that the desktop's opener got: the test puts a
+# recording xdg-open first on the program's PATH, which appends each address to $E2E_TMP/opened.
+opened_after_f1() {
+  : >"$E2E_TMP/opened"
+  keys_to "$window" F1
+  for _ in $(seq 100); do
+    [ -s "$E2E_TMP/opened" ] && break
+    sleep 0.1
+  done
+  [ -s "$E2E_TMP/opened" ] || fail "F1 started no opener"
+  cat "$E2E_TMP/opened"
+}
+
 # A field of `grainbox-tool info` (the tool at $tool) of the session file below $folder.
 session_field() {
   "$tool" info "$folder/files/session.gam" | awk -F': ' -v key="$1" '$1 == key { print $2 }'
