@@ -14,8 +14,10 @@ struct WebPAnimEncoder;
 namespace grainbox {
 
 // How hard the encoder works: libwebp's lossless preset levels, 0 (fastest) to 9 (smallest).
-// Level 0 keeps up with a running game on one core where the higher ones do not, and its files
-// are within a few per cent of level 1's on the playfield's pictures (bench/clip_bench.cpp).
+// On an aged 1920 x 1080 pile, where every frame changes a million pixels, level 1 takes twice
+// level 0's time for 1.4 % fewer bytes, and level 0 alone comes near a frame per timer tick; on a
+// fresh game level 1 halves frames that are small anyway (5 KB at level 0). bench/clip_bench.cpp
+// measures them.
 inline constexpr int kFastestClipLevel = 0;
 inline constexpr int kClipLevel = 0;
 
