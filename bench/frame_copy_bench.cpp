@@ -39,7 +39,7 @@ void BM_FrameCopyOnTheSimulationThread(benchmark::State& state) {
     frames.Touch();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    CopyPixelWords(frames.slot.data(), frames.world.data() + 2, kPixels);
+    CopyFramePixels(frames.slot.data(), frames.world.data() + 2, kPixels);
     asking += MsSince(start);
     benchmark::DoNotOptimize(frames.slot.data());
   }

@@ -278,7 +278,7 @@ struct CopyCase {
 
 class PixelCopierTest : public ::testing::TestWithParam<CopyCase> {};
 
-TEST_P(PixelCopierTest, CopiesEveryWordOnceAndNothingBeyond) {
+TEST_P(PixelCopierTest, CopiesEveryWordOpaqueAndNothingBeyond) {
   const CopyCase& c = GetParam();
   PixelCopier copier(c.threads);
   std::vector<uint32_t> from(c.count);
@@ -294,7 +294,10 @@ TEST_P(PixelCopierTest, CopiesEveryWordOnceAndNothingBeyond) {
   }
   copier.Wait();
   EXPECT_EQ(done.load(), 3);
-  for (std::size_t i = 0; i < c.count; ++i) ASSERT_EQ(to[i], from[i]) << "word " << i;
+  // Every word as it was, but opaque: 0xFF in its top byte.
+  for (std::size_t i = 0; i < c.count; ++i) {
+    ASSERT_EQ(to[i], from[i] | 0xFF000000u) << "word " << i;
+  }
   for (uint32_t* p = target; p < to; ++p) ASSERT_EQ(*p, 0xDEADBEEFu);
   for (uint32_t* p = to + c.count; p < std::end(target); ++p) ASSERT_EQ(*p, 0xDEADBEEFu);
 }

@@ -2,7 +2,6 @@
 #include "app/handoff/pixel_copier.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 // ThreadSanitizer sees the accesses of memcpy but not those of streaming stores.
@@ -21,19 +20,21 @@
 
 namespace grainbox {
 
-void CopyPixelWords(uint32_t* to, const uint32_t* from, std::size_t count) {
+void CopyFramePixels(uint32_t* to, const uint32_t* from, std::size_t count) {
+  constexpr uint32_t kOpaque = 0xFF000000u;
   std::size_t done = 0;
 #if defined(GRAINBOX_STREAMING_STORES)
   if (reinterpret_cast<std::uintptr_t>(to) % 16 == 0) {
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
     for (; done + 4 <= count; done += 4) {
-      _mm_stream_si128(reinterpret_cast<__m128i*>(to + done),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + done), _mm_or_si128(four, opaque));
     }
     // The streaming stores are weakly ordered: fenced before whatever publishes the copy.
     _mm_sfence();
   }
 #endif
-  std::memcpy(to + done, from + done, (count - done) * sizeof(uint32_t));
+  for (; done < count; ++done) to[done] = from[done] | kOpaque;
 }
 
 PixelCopier::PixelCopier(int threads) {
@@ -86,7 +87,7 @@ void PixelCopier::Help(std::stop_token stop, std::size_t index) {
     uint32_t* const to = to_;
     const uint32_t* const from = from_;
     lock.unlock();
-    if (end > begin) CopyPixelWords(to + begin, from + begin, end - begin);
+    if (end > begin) CopyFramePixels(to + begin, from + begin, end - begin);
     lock.lock();
     if (--remaining_ > 0) continue;
     std::function<void()> done = std::move(done_);

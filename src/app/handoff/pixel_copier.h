@@ -14,10 +14,14 @@ namespace grainbox {
 
 // Copies `count` pixel words with stores that bypass the caches where the processor has them:
 // the copy is read by another thread, and the caches should keep what the caller works on.
-void CopyPixelWords(uint32_t* to, const uint32_t* from, std::size_t count);
+// The world's pixels carry 0 in their top byte, where a frame (Qt's Format_RGB32) wants 0xFF: a
+// window system whose surfaces have an alpha channel (Wayland's) shows a 0 there as fully
+// transparent. The copy sets the byte on the way, for free beside the memory traffic.
+void CopyFramePixels(uint32_t* to, const uint32_t* from, std::size_t count);
 
-// Helper threads made once, each copying its share of every block it is given. One copy is under
-// way at a time. Every method is meant for one thread at a time (the caller serialises them).
+// Helper threads made once, each copying its share of every block it is given (CopyFramePixels).
+// One copy is under way at a time. Every method is meant for one thread at a time (the caller
+// serialises them).
 class PixelCopier {
  public:
   // `threads` helpers, at least one.
