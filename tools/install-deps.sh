@@ -12,7 +12,8 @@ game_packages=(
   libespeak-ng-dev espeak-ng-data libssl-dev
 )
 # The tests, the benchmarks, the clang build with sanitizers and fuzzers, clang-format, and the
-# tools that look into the Debian package (CPack needs dpkg-dev's dpkg-shlibdeps and `file`).
+# tools that look into the Debian package (CPack needs dpkg-dev's dpkg-shlibdeps and `file`;
+# lintian checks the package against Debian's policy, appstream its software-centre metadata).
 test_packages=(
   clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -21,7 +22,7 @@ test_packages=(
   openssl python3
   libx11-dev libxfixes-dev
   at-spi2-core dbus-daemon python3-pyatspi
-  desktop-file-utils man-db file
+  desktop-file-utils man-db file lintian appstream
 )
 
 want=("${game_packages[@]}")
