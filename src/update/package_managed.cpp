@@ -1,10 +1,17 @@
-// Telling a package-managed executable by its place and by dpkg's file lists.
+// Telling a package-managed executable by its place and by asking dpkg.
 #include "update/package_managed.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <vector>
+
+extern char** environ;
 
 namespace grainbox {
 
@@ -16,27 +23,35 @@ bool LiesInPackageManagersTree(const std::filesystem::path& path) {
   return *part != "local";
 }
 
-bool DpkgListsFile(const std::filesystem::path& path, const std::filesystem::path& infoFolder) {
-  const std::string wanted = path.string();
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(infoFolder, error), end; !error && it != end;
-       it.increment(error)) {
-    if (it->path().extension() != ".list") continue;
-    std::error_code kindError;
-    if (!it->is_regular_file(kindError)) continue;
-    const std::uintmax_t size = it->file_size(kindError);
-    if (kindError || size > kDpkgListLimit) continue;
-    std::ifstream list(it->path());
-    std::string line;
-    while (std::getline(list, line)) {
-      if (line == wanted) return true;
-    }
+bool DpkgOwnsFile(const std::filesystem::path& path) {
+  // dpkg-query reads "*", "?" and "[" as wildcards and a backslash as their escape; an absolute
+  // pattern without wildcards is looked up as the literal path.
+  std::string pattern;
+  for (const char c : path.string()) {
+    if (c == '*' || c == '?' || c == '[' || c == '\\') pattern += '\\';
+    pattern += c;
   }
-  return false;
+  std::string program = "dpkg-query";
+  std::string option = "--search";
+  char* arguments[] = {program.data(), option.data(), pattern.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool IsPackageManaged(const std::filesystem::path& executable,
-                      const std::filesystem::path& infoFolder) {
+bool IsPackageManaged(const std::filesystem::path& executable) {
   std::vector<std::filesystem::path> names = {executable.lexically_normal()};
   std::error_code error;
   const std::filesystem::path resolved = std::filesystem::canonical(executable, error);
@@ -45,7 +60,7 @@ bool IsPackageManaged(const std::filesystem::path& executable,
     if (name.is_absolute() && LiesInPackageManagersTree(name)) return true;
   }
   for (const std::filesystem::path& name : names) {
-    if (name.is_absolute() && DpkgListsFile(name, infoFolder)) return true;
+    if (name.is_absolute() && DpkgOwnsFile(name)) return true;
   }
   return false;
 }

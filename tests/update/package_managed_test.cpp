@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string>
 
 #include "support/scratch_folder.h"
 
@@ -31,45 +30,31 @@ TEST(PackageManagedTest, ThePackageManagersTreeIsUsrWithoutUsrLocal) {
   }
 }
 
-class DpkgListsTest : public ::testing::Test {
- protected:
-  DpkgListsTest() {
-    fs::create_directories(info_);
-    WriteText(info_ / "grainbox.list", "/.\n/opt\n/opt/gb\n/opt/gb/grainbox\n");
-    WriteText(info_ / "other.list", "/.\n/srv\n/srv/tool\n");
-    // Only the .list files name a package's paths; the others hold sums and scripts.
-    WriteText(info_ / "other.md5sums", "0123  /srv/game/grainbox\n/srv/game/grainbox\n");
-  }
-  ScratchFolder scratch_;
-  const fs::path info_ = scratch_ / "info";
-};
-
-TEST_F(DpkgListsTest, OnlyAWholeLineOfAListFileCounts) {
-  EXPECT_TRUE(DpkgListsFile("/opt/gb/grainbox", info_));
-  EXPECT_TRUE(DpkgListsFile("/srv/tool", info_));
-  EXPECT_FALSE(DpkgListsFile("/opt/gb/grain", info_));
-  EXPECT_FALSE(DpkgListsFile("/opt/gb/grainbox.old", info_));
-  EXPECT_FALSE(DpkgListsFile("/srv/game/grainbox", info_));
-  EXPECT_FALSE(DpkgListsFile("/opt/gb/grainbox", scratch_ / "missing"));
+// These ask this machine's dpkg, which owns its own configuration and programs.
+TEST(PackageManagedTest, DpkgIsAskedForTheLiteralPath) {
+  EXPECT_TRUE(DpkgOwnsFile("/etc/dpkg/dpkg.cfg"));
+  EXPECT_TRUE(DpkgOwnsFile("/usr/bin/dpkg-query"));
+  // Wildcards in a path are its own characters, never a pattern that matches another file.
+  EXPECT_FALSE(DpkgOwnsFile("/usr/bin/dpkg-quer?"));
+  EXPECT_FALSE(DpkgOwnsFile("/etc/dpkg/*.cfg"));
+  ScratchFolder scratch;
+  WriteText(scratch / "grainbox", "program");
+  EXPECT_FALSE(DpkgOwnsFile(scratch / "grainbox"));
 }
 
-TEST_F(DpkgListsTest, AnExecutableIsJudgedByItsPathAndByTheFileItResolvesTo) {
-  // Unlisted copies in a folder of their own replace themselves.
-  const fs::path copy = scratch_ / "grainbox";
+TEST(PackageManagedTest, AnExecutableIsJudgedByItsPathAndByTheFileItResolvesTo) {
+  ScratchFolder scratch;
+  // An unowned copy in a folder of its own replaces itself.
+  const fs::path copy = scratch / "grainbox";
   WriteText(copy, "program");
-  EXPECT_FALSE(IsPackageManaged(copy, info_));
-
-  // Listed by dpkg, by the path given or, through a link, by the file it names.
-  WriteText(info_ / "copy.list", copy.string() + "\n");
-  EXPECT_TRUE(IsPackageManaged(copy, info_));
-  const fs::path link = scratch_ / "link-to-copy";
-  fs::create_symlink(copy, link);
-  EXPECT_TRUE(IsPackageManaged(link, info_));
-
-  // A link in a folder of its own to a program below /usr is the package manager's program.
-  const fs::path system = scratch_ / "link-to-system";
-  fs::create_symlink("/usr/bin/env", system);
-  EXPECT_TRUE(IsPackageManaged(system, scratch_ / "missing"));
+  EXPECT_FALSE(IsPackageManaged(copy));
+  // A file dpkg owns outside /usr, and links to it or to a program below /usr, are the package
+  // manager's.
+  EXPECT_TRUE(IsPackageManaged("/etc/dpkg/dpkg.cfg"));
+  fs::create_symlink("/etc/dpkg/dpkg.cfg", scratch / "link-to-owned");
+  EXPECT_TRUE(IsPackageManaged(scratch / "link-to-owned"));
+  fs::create_symlink("/usr/bin/env", scratch / "link-to-system");
+  EXPECT_TRUE(IsPackageManaged(scratch / "link-to-system"));
 }
 
 }  // namespace
