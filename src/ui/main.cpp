@@ -127,12 +127,19 @@ FileSetUp SetUpProgramFolders(const std::filesystem::path& executable) {
   switch (setUp.lock.State()) {
     case grainbox::Ownership::OtherCopy:
       setUp.keeping = grainbox::FileKeeping::OtherCopyOwns;
-      std::cerr << "grainbox: another copy (process " << setUp.lock.OwnerPid()
-                << ") owns the files; this copy keeps neither its session nor its settings\n";
+      {
+        // One write, so that the lines of copies started together do not run into each other.
+        std::string line = "grainbox: another copy";
+        if (setUp.lock.OwnerPid() > 0)
+          line += " (process " + std::to_string(setUp.lock.OwnerPid()) + ")";
+        line += " owns the files (" + setUp.lock.File().string() +
+                "); this copy keeps neither its session nor its settings\n";
+        std::cerr << line << std::flush;
+      }
       return setUp;
     case grainbox::Ownership::NoLock:
-      std::cerr << "grainbox: no lock file could be made (" << setUp.lock.Problem()
-                << "), so another copy on these files would not be noticed\n";
+      std::cerr << "grainbox: no lock file could be made (" + setUp.lock.Problem() +
+                       "), so another copy on these files would not be noticed\n";
       break;
     case grainbox::Ownership::Owner:
       break;
