@@ -105,8 +105,10 @@ struct FileSetUp {
 // names the folders that cannot serve.
 FileSetUp SetUpProgramFolders(const std::filesystem::path& executable) {
   FileSetUp setUp;
-  const std::filesystem::path shared =
-      grainbox::InstalledSharedFolder(executable, GRAINBOX_SHARED_FROM_BIN);
+  // The build's own install layout first, then the two any install of the program may have.
+  const std::filesystem::path shared = grainbox::InstalledSharedFolder(
+      executable, {GRAINBOX_SHARED_FROM_BIN, grainbox::kGamesSharedFromExecutable,
+                   grainbox::kSharedFromExecutable});
   const grainbox::ExecutableFolderFacts facts = grainbox::ProbeExecutableFolder(executable, shared);
   grainbox::ProgramFolders& folders = setUp.folders;
   folders = grainbox::ChooseProgramFolders(executable, shared, facts, EnvironmentValue);

@@ -1,7 +1,6 @@
 // The simulation thread's side of the game cycle, and the events it posts to the window.
 #include "ui/simulation_thread.h"
 
-#include <cstring>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,19 +13,24 @@ namespace grainbox {
 namespace {
 
 // Copies `count` pixels with stores that bypass the caches: the frame is read by the window's
-// thread, not by this one, whose caches should keep the grids for the next cycle.
+// thread, not by this one, whose caches should keep the grids for the next cycle. The world's
+// pixels carry 0 in their top byte, where Format_RGB32 wants 0xFF: a window system whose
+// surfaces have an alpha channel (Wayland's) shows a 0 there as fully transparent. The copy sets
+// the byte on the way, for free beside the memory traffic.
 void CopyPixels(uint32_t* to, const uint32_t* from, std::size_t count) {
+  constexpr uint32_t kOpaque = 0xFF000000u;
   std::size_t done = 0;
 #if defined(__SSE2__)
   if (reinterpret_cast<std::uintptr_t>(to) % 16 == 0) {
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
     for (; done + 4 <= count; done += 4) {
-      _mm_stream_si128(reinterpret_cast<__m128i*>(to + done),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + done), _mm_or_si128(four, opaque));
     }
     _mm_sfence();
   }
 #endif
-  std::memcpy(to + done, from + done, (count - done) * sizeof(uint32_t));
+  for (; done < count; ++done) to[done] = from[done] | kOpaque;
 }
 
 }  // namespace
