@@ -43,7 +43,7 @@ class WindowUpdateLink : public UpdateLink {
   MessageResult AskTaskModal(std::string_view text, std::string_view caption,
                              MessageButtons buttons, MessageIcon icon) override {
     const Point corner = CenterOverMainWindow(window_.MainWindowRect(), 200, 200);
-    return RunCenteredMessage(text, caption, buttons, icon, QPoint(corner.x, corner.y),
+    return RunCenteredMessage(&window_, text, caption, buttons, icon, QPoint(corner.x, corner.y),
                               Qt::ApplicationModal);
   }
   void CloseMainWindow() override { window_.close(); }
@@ -123,10 +123,7 @@ void MainWindow::LoadCursorsAndSounds() {
 void MainWindow::Stop() {
   if (stopped_ || !started_) return;
   stopped_ = true;
-  const QRect frame = frameGeometry();
-  const WindowPlacement placement{frame.x(),      frame.y(),     frame.width(),
-                                  frame.height(), isMaximized(), isMinimized()};
-  StopGame(game_, *this, placement, std::cerr);
+  StopGame(game_, *this, PlacementToStore(), std::cerr);
   if (trace_) trace_->close();
 }
 
