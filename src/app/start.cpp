@@ -133,7 +133,8 @@ void ReportStartFindings(const Game& game, Shell& shell, const StartFindings& fo
     shell.ShowCenteredMessage(
         "Grainbox found no home folder (HOME is not set and the password database has no entry "
         "for this user), so this copy will not keep its session or settings. Saving a game with "
-        "SaveAs still works.",
+        "SaveAs still works, and screenshots (F12) go to \"" +
+            ScreenshotFolder(game.base).string() + "\".",
         "No Home Folder", MessageButtons::Ok, MessageIcon::Warning);
   } else if (!found.unusableFolders.empty()) {
     std::string text = "Grainbox cannot use these folders:\r\n";
