@@ -106,7 +106,8 @@ std::vector<UnusableFolder> FindUnusableFolders(const Game& game) {
                                                    ? game.settingsPath.parent_path()
                                                    : std::filesystem::path(".");
   // Beside the program, the settings file and the data share one folder: named once.
-  const bool shared = std::filesystem::equivalent(settingsFolder, game.base, error);
+  const bool shared = settingsFolder.lexically_normal() == game.base.lexically_normal() ||
+                      std::filesystem::equivalent(settingsFolder, game.base, error);
   if (!shared) check(settingsFolder, FolderUse::Written, "the settings are not kept");
   if (!check(game.base, FolderUse::Written,
              shared ? "the settings, the session, games, pictures and screenshots are not kept"
