@@ -379,8 +379,7 @@ Step MakeStep(World& world, const Options& options, ClientExtent extent, int32_t
 void MoveParticles(World& world, const Options& options, Random& random, ClientExtent extent) {
   const int32_t d = world.SideDirection = -world.SideDirection;
   Step step = MakeStep(world, options, extent, d);
-  world.LiveCount =
-      options.AllowMixing != 0 ? MoveAllMixing(step, random) : MoveAllSettling(step);
+  world.LiveCount = options.AllowMixing != 0 ? MoveAllMixing(step, random) : MoveAllSettling(step);
 }
 
 }  // namespace grainbox

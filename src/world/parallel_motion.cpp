@@ -53,23 +53,31 @@ struct Bands {
   int32_t Of(int32_t y) const { return std::clamp(y, 0, lastRow) / kMotionBandRows; }
 };
 
+// A visit put off until the band below has moved: the record as it was then, and its draw.
+struct Deferred {
+  int32_t slot;
+  int32_t draw;
+  ParticleHot grain;
+};
+
 }  // namespace
 
 struct MotionThreads::Buffers {
   struct PerThread {
-    std::vector<uint16_t> list;   // the list of each slot of the chunk being sorted
-    std::vector<int32_t> counts;  // records of each list in that chunk
-    std::vector<int32_t> slots;   // the band being moved: its slots in visiting order
-    std::vector<int8_t> draws;    // and the draw of each visit
+    std::vector<uint16_t> list;     // the list of each slot of the chunk being sorted
+    std::vector<int32_t> counts;    // records of each list in that chunk
+    std::vector<int32_t> slots;     // the band being moved: its slots in visiting order
+    std::vector<int8_t> draws;      // and the draw of each visit
+    std::vector<int32_t> deferTop;  // by column, INT32_MAX between bands
   };
   std::vector<int32_t> order;   // slots by chunk, by list within the chunk, in slot order
   std::vector<int32_t> starts;  // chunk c's list b: order[starts[c * (lists + 1) + b] ...]
   std::vector<int32_t> live;    // live records of each chunk
+  std::vector<std::vector<Deferred>> deferred;  // visits put off, by band
   std::vector<PerThread> threads;
 };
 
-MotionThreads::MotionThreads(int threads)
-    : pool_(threads), buffers_(std::make_unique<Buffers>()) {
+MotionThreads::MotionThreads(int threads) : pool_(threads), buffers_(std::make_unique<Buffers>()) {
   buffers_->threads.resize(static_cast<std::size_t>(pool_.Threads()));
 }
 
@@ -77,66 +85,63 @@ MotionThreads::~MotionThreads() = default;
 
 namespace {
 
-// One band's visits. The rules are MoveParticles', taken from motion_rules.h; the interior path
-// is the same arithmetic as there, with every visit's draw known ahead.
+// The visits of one band. The rules are MoveParticles', taken from motion_rules.h; the interior
+// path is the same arithmetic as there, with the visit's draw known ahead.
 template <bool kMixing>
-void MoveBand(Step& step, int32_t band, const Bands& bands, const int32_t* slots,
-              const int8_t* draws, std::size_t count) {
-  ParticleHot* __restrict const hot = step.hot;
-  const int32_t* __restrict const colours = step.colours;
-  int32_t* __restrict const cells = step.cells;
-  uint32_t* __restrict const pixels = step.pixels;
-  const std::ptrdiff_t width = step.width;
-  const uint32_t capacity = static_cast<uint32_t>(step.capacity);
-  const uint32_t background = step.background;
-  const Interior interior = Interior::Of(step);
-  const MoveTable moves(step.d, width);
-  const FirstEmpty firstEmpty(step.d);
-  const int32_t d = step.d;
-  // The rows of the band; those above and below the grid belong to the first and the last.
-  const int32_t top = band == 0 ? INT32_MIN : band * kMotionBandRows;
-  const int32_t bottom = band == bands.count - 1 ? INT32_MAX : (band + 1) * kMotionBandRows - 1;
-  const auto index = [width](int32_t x, int32_t y) {
-    return static_cast<std::size_t>(x) +
-           static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-  };
+class BandMover {
+ public:
+  BandMover(Step& step, int32_t band, const Bands& bands)
+      : step_(step),
+        interior_(Interior::Of(step)),
+        moves_(step.d, step.width),
+        firstEmpty_(step.d),
+        top_(band == 0 ? INT32_MIN : band * kMotionBandRows),
+        bottom_(band == bands.count - 1 ? INT32_MAX : (band + 1) * kMotionBandRows - 1) {}
 
-  for (std::size_t p = 0; p < count; ++p) {
-    if (p + kRecordAhead < count) __builtin_prefetch(hot + slots[p + kRecordAhead]);
-    if (kMixing && p + kPartnerAhead < count) {
-      const ParticleHot ahead = hot[slots[p + kPartnerAhead]];
-      if (interior.Holds(ahead.x, ahead.y)) {
-        const std::size_t at = index(ahead.x, ahead.y) +
-                               static_cast<std::size_t>(
-                                   moves.offset[MoveTable::kStuck + draws[p + kPartnerAhead]]);
-        const int32_t s = cells[at];
-        if (static_cast<uint32_t>(s) - 1u < capacity) __builtin_prefetch(hot + s, 1);
-      }
+  int32_t Top() const { return top_; }
+  int32_t Bottom() const { return bottom_; }
+  std::size_t Index(int32_t x, int32_t y) const {
+    return static_cast<std::size_t>(x) +
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(step_.width);
+  }
+
+  // The record the mixing move of a grain at (x, y) with `draw` would meet is asked for ahead.
+  void RequestPartner(ParticleHot grain, int draw) const {
+    if (!kMixing || !interior_.Holds(grain.x, grain.y)) return;
+    const std::size_t at =
+        Index(grain.x, grain.y) + static_cast<std::size_t>(moves_.offset[MoveTable::kStuck + draw]);
+    const int32_t s = step_.cells[at];
+    if (static_cast<uint32_t>(s) - 1u < static_cast<uint32_t>(step_.capacity)) {
+      __builtin_prefetch(step_.hot + s, 1);
     }
-    const int32_t i = slots[p];
-    const ParticleHot grain = hot[i];
+  }
+
+  // Slot i, live, whose record reads `grain`.
+  [[gnu::always_inline]] void Visit(int32_t i, ParticleHot grain, int draw) {
+    ParticleHot* __restrict const hot = step_.hot;
+    int32_t* __restrict const cells = step_.cells;
+    uint32_t* __restrict const pixels = step_.pixels;
+    const std::ptrdiff_t width = step_.width;
     const int32_t x = grain.x;
     const int32_t y = grain.y;
-    // A record an exchange has taken out of the band has had its share of this step.
-    if (x == kDeadX || y < top || y > bottom) continue;
-
     if constexpr (kMixing) {
-      if (!interior.Holds(x, y)) {
-        const Step::Visited visited = step.Slow(i);
-        if (visited.outcome == Step::Outcome::Stuck) step.Mix(i, visited.x, visited.y, draws[p]);
-        continue;
+      if (!interior_.Holds(x, y)) {
+        const Step::Visited visited = step_.Slow(i);
+        if (visited.outcome == Step::Outcome::Stuck) step_.Mix(i, visited.x, visited.y, draw);
+        return;
       }
       // As in MoveParticles: the outcome is chosen by arithmetic, "nothing happens" being an
       // exchange of the grain's cell and record with themselves.
-      const std::size_t here = index(x, y);
+      const std::size_t here = Index(x, y);
       const int32_t* c = cells + here;
-      const int k = firstEmpty.Of(EmptyOfFour(c - 2), EmptyOfFour(c + width - 2));
+      const int k = firstEmpty_.Of(EmptyOfFour(c - 2), EmptyOfFour(c + width - 2));
       const bool settles = k < MoveTable::kStuck;
-      const int move = settles ? k : MoveTable::kStuck + draws[p];
-      const std::size_t mixTarget = here + static_cast<std::size_t>(moves.offset[move]);
+      const int move = settles ? k : MoveTable::kStuck + draw;
+      const std::size_t mixTarget = here + static_cast<std::size_t>(moves_.offset[move]);
       const int32_t own = c[0];
       const int32_t other = cells[mixTarget];
-      const bool otherSlot = static_cast<uint32_t>(other) - 1u < capacity;
+      const bool otherSlot =
+          static_cast<uint32_t>(other) - 1u < static_cast<uint32_t>(step_.capacity);
       const bool exchanges = !settles && own == i && (otherSlot || other == CellEmpty);
       const bool acts = settles || exchanges;
       const std::size_t target = acts ? mixTarget : here;
@@ -149,21 +154,23 @@ void MoveBand(Step& step, int32_t band, const Bands& bands, const int32_t* slots
       const uint32_t targetPixel = pixels[target];
       hot[partner] = grain;
       ParticleHot mine = partnerRecord;
-      mine.x = static_cast<int16_t>(repositions ? x + moves.dx[move] : mine.x);
-      mine.y = static_cast<int16_t>(repositions ? y + moves.dy[move] : mine.y);
+      mine.x = static_cast<int16_t>(repositions ? x + moves_.dx[move] : mine.x);
+      mine.y = static_cast<int16_t>(repositions ? y + moves_.dy[move] : mine.y);
       hot[i] = mine;
       uint32_t arriving = herePixel;
-      if (settles) arriving = static_cast<uint32_t>(colours[grain.cold]);
-      pixels[here] = settles ? background : targetPixel;
+      if (settles) arriving = static_cast<uint32_t>(step_.colours[grain.cold]);
+      pixels[here] = settles ? step_.background : targetPixel;
       cells[here] = settles ? CellEmpty : targetState;
       pixels[target] = arriving;
       cells[target] = settles ? i : own;
     } else {
-      if (!step.Fast(x, y)) {
-        step.Slow(i);
-        continue;
+      (void)draw;
+      if (!step_.Fast(x, y)) {
+        step_.Slow(i);
+        return;
       }
-      const std::size_t here = index(x, y);
+      const int32_t d = step_.d;
+      const std::size_t here = Index(x, y);
       const int32_t* c = cells + here;
       std::ptrdiff_t offset;
       int32_t dx = 0;
@@ -185,16 +192,85 @@ void MoveBand(Step& step, int32_t band, const Bands& bands, const int32_t* slots
         offset = width + d;
         dx = d;
       } else {
-        continue;
+        return;
       }
       const std::size_t target = here + static_cast<std::size_t>(offset);
       hot[i].x = static_cast<int16_t>(x + dx);
       hot[i].y = static_cast<int16_t>(y + dy);
-      pixels[here] = background;
+      pixels[here] = step_.background;
       cells[here] = CellEmpty;
-      pixels[target] = static_cast<uint32_t>(colours[grain.cold]);
+      pixels[target] = static_cast<uint32_t>(step_.colours[grain.cold]);
       cells[target] = i;
     }
+  }
+
+ private:
+  Step& step_;
+  const Interior interior_;
+  const MoveTable moves_;
+  const FirstEmpty firstEmpty_;
+  const int32_t top_;
+  const int32_t bottom_;
+};
+
+// Whether the cell (x, y), y the first row of a band, holds a grain that may leave it this step by
+// falling: the cell below it is empty, or the floor takes it. A grain in a pile does neither, and
+// a visit waiting for it would only change the pile's order.
+inline bool BelowMayFall(const Step& step, int32_t x, int32_t y) {
+  const int32_t state = step.world.CellAt(x, y);
+  if (static_cast<uint32_t>(state) - 1u >= static_cast<uint32_t>(step.capacity)) return false;
+  if (step.floorOn && y >= step.floorRow) return true;
+  return step.world.CellAt(x, y + 1) == CellEmpty;
+}
+
+// The band's visits in order. With `deferTop` (a band moved before the band below it), a grain
+// whose cell below holds a grain of that band, not moved yet, is put off into `deferred`, and so
+// is a grain whose cell below holds a grain put off: in the step in slot order a falling column
+// numbered from below moves as a whole, and without this it would stall at every such band edge
+// and its grains slide aside. deferTop[x] is the highest row put off in column x.
+template <bool kMixing>
+void MoveBand(BandMover<kMixing>& mover, const Step& step, const int32_t* slots,
+              const int8_t* draws, std::size_t count, int32_t* deferTop,
+              std::vector<Deferred>& deferred) {
+  const ParticleHot* const hot = step.hot;
+  const int32_t top = mover.Top();
+  const int32_t bottom = mover.Bottom();
+  const auto width = static_cast<uint32_t>(step.width);
+  for (std::size_t p = 0; p < count; ++p) {
+    if (p + kRecordAhead < count) __builtin_prefetch(hot + slots[p + kRecordAhead]);
+    if (kMixing && p + kPartnerAhead < count) {
+      mover.RequestPartner(hot[slots[p + kPartnerAhead]], draws[p + kPartnerAhead]);
+    }
+    const int32_t i = slots[p];
+    const ParticleHot grain = hot[i];
+    const int32_t x = grain.x;
+    const int32_t y = grain.y;
+    // A record an exchange has taken out of the band has had its share of this step.
+    if (x == kDeadX || y < top || y > bottom) continue;
+    const int draw = kMixing ? draws[p] : 0;
+    if (deferTop != nullptr && static_cast<uint32_t>(x) < width && y >= 0) {
+      const bool waits = y + 1 == deferTop[x] || (y == bottom && BelowMayFall(step, x, y + 1));
+      if (waits) {
+        deferTop[x] = y;
+        deferred.push_back({i, draw, grain});
+        continue;
+      }
+    }
+    mover.Visit(i, grain, draw);
+  }
+  if (deferTop == nullptr) return;
+  for (const Deferred& put : deferred) deferTop[put.grain.x] = INT32_MAX;
+}
+
+// The visits put off, in the order they were put off (a grain's cell below first). A record that
+// has changed since (an exchange of a neighbour took it) has had its share of this step.
+template <bool kMixing>
+void MoveDeferred(BandMover<kMixing>& mover, const Step& step,
+                  const std::vector<Deferred>& deferred) {
+  for (const Deferred& put : deferred) {
+    const ParticleHot grain = step.hot[put.slot];
+    if (Bits(grain) != Bits(put.grain)) continue;
+    mover.Visit(put.slot, grain, put.draw);
   }
 }
 
@@ -258,23 +334,49 @@ struct BandedStep {
     }
   }
 
-  // Gathers the band's slots from every chunk and moves them, with the band's own draws.
+  // Gathers the band's slots from every chunk and moves them, with the band's own draws. An even
+  // band above another puts off the visits that wait for the band below.
   void MoveOneBand(int32_t band, MotionThreads::Buffers::PerThread& own) {
     own.slots.clear();
     for (int32_t chunk = 0; chunk < chunks; ++chunk) {
       const int32_t* order = buffers.order.data();
       own.slots.insert(own.slots.end(), order + Start(chunk, band), order + Start(chunk, band + 1));
     }
+    std::vector<Deferred>& deferred = buffers.deferred[static_cast<std::size_t>(band)];
+    deferred.clear();
     const std::size_t n = own.slots.size();
     if (n == 0) return;
+    int32_t* deferTop = nullptr;
+    if (band % 2 == 0 && band < bands.count - 1) {
+      if (own.deferTop.size() != static_cast<std::size_t>(step.width)) {
+        own.deferTop.assign(static_cast<std::size_t>(step.width), INT32_MAX);
+      }
+      deferTop = own.deferTop.data();
+    }
     Step local = step;
     if (mixing) {
       own.draws.resize(n);
       Random draws(BandSeed(key, band));
       for (std::size_t p = 0; p < n; ++p) own.draws[p] = static_cast<int8_t>(draws.Draw20());
-      MoveBand<true>(local, band, bands, own.slots.data(), own.draws.data(), n);
+      BandMover<true> mover(local, band, bands);
+      MoveBand(mover, local, own.slots.data(), own.draws.data(), n, deferTop, deferred);
     } else {
-      MoveBand<false>(local, band, bands, own.slots.data(), nullptr, n);
+      BandMover<false> mover(local, band, bands);
+      MoveBand(mover, local, own.slots.data(), nullptr, n, deferTop, deferred);
+    }
+  }
+
+  // The visits an even band put off, once the odd bands have moved.
+  void MoveDeferredOfBand(int32_t band) {
+    const std::vector<Deferred>& deferred = buffers.deferred[static_cast<std::size_t>(band)];
+    if (deferred.empty()) return;
+    Step local = step;
+    if (mixing) {
+      BandMover<true> mover(local, band, bands);
+      MoveDeferred(mover, local, deferred);
+    } else {
+      BandMover<false> mover(local, band, bands);
+      MoveDeferred(mover, local, deferred);
     }
   }
 
@@ -323,17 +425,28 @@ void MoveParticlesParallel(World& world, const Options& options, Random& random,
 
   banded.MoveFarRecords();
   const int32_t bandCount = banded.bands.count;
-  for (int32_t parity = 0; parity < 2; ++parity) {
-    const int32_t phaseBands = (bandCount - parity + 1) / 2;
-    const auto moveBand = [&](int n, int thread) {
-      banded.MoveOneBand(parity + 2 * n, buffers.threads[static_cast<std::size_t>(thread)]);
-    };
-    if (extent.minimised) {
-      // Every mixing target is the cell (0, 0), which only one band may touch at a time.
-      for (int n = 0; n < phaseBands; ++n) moveBand(n, 0);
-    } else {
-      pool.Run(phaseBands, moveBand);
-    }
+  if (buffers.deferred.size() < static_cast<std::size_t>(bandCount)) {
+    buffers.deferred.resize(static_cast<std::size_t>(bandCount));
+  }
+  // Three phases: the even bands, the odd bands, and the visits the even bands put off.
+  const int32_t evenBands = (bandCount + 1) / 2;
+  const int32_t oddBands = bandCount / 2;
+  const auto even = [&](int n, int thread) {
+    banded.MoveOneBand(2 * n, buffers.threads[static_cast<std::size_t>(thread)]);
+  };
+  const auto odd = [&](int n, int thread) {
+    banded.MoveOneBand(2 * n + 1, buffers.threads[static_cast<std::size_t>(thread)]);
+  };
+  const auto putOff = [&](int n, int) { banded.MoveDeferredOfBand(2 * n); };
+  if (extent.minimised) {
+    // Every mixing target is the cell (0, 0), which only one band may touch at a time.
+    for (int n = 0; n < evenBands; ++n) even(n, 0);
+    for (int n = 0; n < oddBands; ++n) odd(n, 0);
+    for (int n = 0; n < evenBands; ++n) putOff(n, 0);
+  } else {
+    pool.Run(evenBands, even);
+    pool.Run(oddBands, odd);
+    pool.Run(evenBands, putOff);
   }
 }
 

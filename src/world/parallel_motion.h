@@ -14,7 +14,7 @@ namespace grainbox {
 
 // Rows of one band. A grain moves at most one row, so a band's grains touch its own rows and the
 // row on either side; two bands of one parity lie at least this many rows apart, and never meet.
-inline constexpr int32_t kMotionBandRows = 16;
+inline constexpr int32_t kMotionBandRows = 32;
 
 // The threads and the buffers of the banded step, made once and kept for every cycle. One step at
 // a time: a MotionThreads is not to be used from two threads at once.

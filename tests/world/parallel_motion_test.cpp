@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,9 +24,10 @@ namespace {
 using testing::EmptyWorld;
 using testing::PlaceGrain;
 
-// 7 bands, the last of 4 rows; an odd width.
+// Several bands, the last a short one; an odd width.
 constexpr int32_t kWidth = 67;
 constexpr int32_t kHeight = 100;
+static_assert(kHeight % kMotionBandRows != 0 && kHeight > 2 * kMotionBandRows);
 constexpr int32_t kCapacity = 20000;
 // The client shows the whole grid and one row more, so the floor lies below the grid: grains
 // come to rest on the last row instead of leaving.
@@ -41,18 +43,18 @@ void FillRows(World& world, int32_t top, int32_t bottom) {
   }
 }
 
-// A settled pile of 60 full rows over four band edges: with mixing, every grain mixes.
+// A settled pile of 60 full rows over band edges: with mixing, every grain mixes.
 World MixingPile(const Options& options) {
   World world = EmptyWorld(kWidth, kHeight, kCapacity, options);
   FillRows(world, 40, kHeight - 1);
   return world;
 }
 
-// A block across the band edges at rows 16 and 32, numbered bottom row first as spouts number
-// grains, and a sparse column, both falling to the last row.
+// A block across the first band edge, numbered bottom row first as spouts number grains, and a
+// sparse column, both falling over the other edges to the last row.
 World FreeFall(const Options& options) {
   World world = EmptyWorld(kWidth, kHeight, kCapacity, options);
-  for (int32_t y = 35; y >= 0; --y) {
+  for (int32_t y = kMotionBandRows + 3; y >= 0; --y) {
     for (int32_t x = 10; x <= 30; ++x) PlaceGrain(world, x, y, ColourOf(y));
   }
   for (int32_t y = 60; y >= 5; y -= 2) PlaceGrain(world, 50, y, ColourOf(y));
@@ -83,7 +85,7 @@ struct Scene {
   bool mixing;
   ClientExtent extent;
   int cycles;
-  int32_t pmax;   // for the spouts' table
+  int32_t pmax;    // for the spouts' table
   bool conserves;  // nothing pours in and nothing leaves
 };
 
@@ -99,8 +101,13 @@ const Scene kScenes[] = {
     {"Minimised", MixingPile, true, {0, 0, true}, 200, 0, true},
     // The floor at row 70 takes grains away as they reach it.
     {"FloorRemoves", FreeFall, true, {kWidth, 70 + PlayfieldTop + 1, false}, 150, 0, false},
-    {"SpoutsAndCompaction", Spouts, true, {kWidth * 3, kHeight * 2 + PlayfieldTop, false}, 400,
-     3000, false},
+    {"SpoutsAndCompaction",
+     Spouts,
+     true,
+     {kWidth * 3, kHeight * 2 + PlayfieldTop, false},
+     400,
+     3000,
+     false},
 };
 
 Options SceneOptions(const Scene& scene) {
@@ -172,19 +179,44 @@ TEST_P(ParallelMotionTest, SameWorldOnOneTwoAndEightThreads) {
   EXPECT_TRUE(SameBytes(RunScene(GetParam(), 8), one)) << "8 threads";
 }
 
+// Where each grain lies, by the index of its colour and cold words, which travels with it: an
+// exchange trades slots and pixels, not places, so a grain visited once moves at most one cell.
+std::vector<ParticlePosition> PlacesOfGrains(const World& world) {
+  std::vector<ParticlePosition> places(std::size_t(world.ParticleTable.Capacity()) + 1,
+                                       ParticlePosition{kDeadX, 0});
+  const ParticleHot* hot = world.ParticleTable.Hot();
+  for (int32_t slot = 1; slot <= world.ParticleCount; ++slot) {
+    if (hot[slot].x != kDeadX) places[hot[slot].cold] = {hot[slot].x, hot[slot].y};
+  }
+  return places;
+}
+
 TEST_P(ParallelMotionTest, KeepsTheInvariantAndEveryGrain) {
   const Scene& scene = GetParam();
-  const int32_t grains = LiveRecords(scene.build(SceneOptions(scene)));
+  const World start = scene.build(SceneOptions(scene));
+  const int32_t grains = LiveRecords(start);
   int32_t liveBefore = grains;
+  std::vector<ParticlePosition> placesBefore = PlacesOfGrains(start);
+  // Mixing targets clamped to a narrow or minimised client may lie far off; spouts reuse records.
+  const bool oneCell = !scene.extent.minimised && scene.extent.width >= kWidth;
   int cycle = 0;
   RunScene(scene, 4, [&](const World& world) {
     ++cycle;
     ASSERT_EQ(ValidateWorld(world), std::nullopt) << "after cycle " << cycle;
+    if (world.StreamTable.size() > 1) return;
     // LiveCount counts the records live when the step began, those the floor took included.
-    if (world.StreamTable.size() == 1) {
-      EXPECT_EQ(world.LiveCount, liveBefore);
-    }
+    EXPECT_EQ(world.LiveCount, liveBefore);
     liveBefore = LiveRecords(world);
+    const std::vector<ParticlePosition> places = PlacesOfGrains(world);
+    for (std::size_t cold = 0; oneCell && cold < places.size(); ++cold) {
+      const ParticlePosition from = placesBefore[cold];
+      const ParticlePosition to = places[cold];
+      if (from.x == kDeadX || to.x == kDeadX) continue;
+      ASSERT_TRUE(std::abs(to.x - from.x) <= 1 && std::abs(to.y - from.y) <= 1)
+          << "a grain went from (" << from.x << ", " << from.y << ") to (" << to.x << ", " << to.y
+          << ") in cycle " << cycle;
+    }
+    placesBefore = places;
     if (!scene.conserves) return;
     ASSERT_EQ(liveBefore, grains) << "after cycle " << cycle;
     ASSERT_EQ(CellsNamingSlots(world), grains) << "after cycle " << cycle;
@@ -229,7 +261,8 @@ TEST(ParallelMotionCycleTest, SlotOrderStepUnlessTheOptionAndThreadsAreGiven) {
 }
 
 // Grains per tenth of the width from the four default spouts, and the live count, after 1,500
-// cycles: the banded step lies within the spread that two seeds give the step in slot order.
+// cycles: the banded step lies within the spread that two seeds give the step in slot order, and
+// its live count within 2 % of theirs.
 TEST(ParallelMotionPlayTest, PlaysLikeTheSlotOrderStep) {
   constexpr int32_t kPlayWidth = 320;
   constexpr int32_t kPlayHeight = 240;
@@ -262,16 +295,19 @@ TEST(ParallelMotionPlayTest, PlaysLikeTheSlotOrderStep) {
   const Outcome second = play(12, nullptr);
   MotionThreads motion(4);
   const Outcome banded = play(11, &motion);
-  // The spread between the two seeds, at least 2 % of the grains in a band, as the margin.
+  // The margin is the spread between the two seeds, or twice the square root of the count (the
+  // noise of a count of independent grains) where that is larger.
   for (int band = 0; band < kColumnBands; ++band) {
     SCOPED_TRACE("band " + std::to_string(band));
-    const int32_t low = std::min(first.perBand[std::size_t(band)], second.perBand[std::size_t(band)]);
-    const int32_t high = std::max(first.perBand[std::size_t(band)], second.perBand[std::size_t(band)]);
-    const int32_t margin = std::max(high - low, high / 50);
-    EXPECT_GE(banded.perBand[std::size_t(band)], low - margin);
-    EXPECT_LE(banded.perBand[std::size_t(band)], high + margin);
+    const int32_t a = first.perBand[std::size_t(band)];
+    const int32_t b = second.perBand[std::size_t(band)];
+    const int32_t margin = std::max<int32_t>(
+        std::abs(a - b), static_cast<int32_t>(2 * std::sqrt(static_cast<double>(std::max(a, b)))));
+    EXPECT_GE(banded.perBand[std::size_t(band)], std::min(a, b) - margin);
+    EXPECT_LE(banded.perBand[std::size_t(band)], std::max(a, b) + margin);
   }
-  EXPECT_LE(std::abs(banded.live - first.live), first.live / 50);
+  const int32_t live = (first.live + second.live) / 2;
+  EXPECT_LE(std::abs(banded.live - live), live / 50) << first.live << " " << second.live;
 }
 
 TEST(ThreadPoolTest, EveryTaskRunsOnceOnANamedThreadRunAfterRun) {
