@@ -261,16 +261,16 @@ class WindowTest : public QObject {
     window.Stop();
   }
 
-  void PlacementAtTheLimitsStaysOnTheDesktop() {
-    // The playfield is 1000 x 700: the client is at most 1000 x (700 + 180).
+  void PlacementAtTheLimitsStaysOnTheScreen() {
+    // The playfield is 1000 x 700: the client is at most 1000 x (700 + 180), and the window is
+    // moved onto the 1920 x 1200 screen (tests/ui/offscreen_screen.json) from past its edges.
     Program program(0,
                     "[All]\nLeft=2147483647\nTop=-2147483648\nWidth=2147483647\n"
                     "Height=2147483647\n");
     const QRect frame = program.window->frameGeometry();
     QCOMPARE(program.window->size(), QSize(1000, 880));
-    // Pushed to the edges of the window system's 16-bit coordinates, and within them.
-    QCOMPARE(frame.left(), 32767 - frame.width());
-    QVERIFY(frame.top() >= kLowestWindowCoordinate && frame.top() < -32000);
+    QCOMPARE(frame.left() + frame.width(), 1920);
+    QCOMPARE(frame.top(), 0);
   }
 
   void MenusHoldTheirItems() {
@@ -491,7 +491,13 @@ class WindowTest : public QObject {
       program.game->world.SetCell(hidden.x(), hidden.y(), CellImported);
       program.game->world.SetPixel(hidden.x(), hidden.y(), 0x123456);
     }
-    QTRY_COMPARE(window.Playfield()->Presented().pixel(hidden) & 0xFFFFFFu, 0x123456u);
+    // The stored word itself, since QImage::pixel() reports any RGB32 pixel as opaque: its top
+    // byte must be 0xFF, or a window system that composes with alpha shows the pixel as a hole.
+    const auto stored = [&window, hidden] {
+      const QImage& presented = window.Playfield()->Presented();
+      return reinterpret_cast<const QRgb*>(presented.constScanLine(hidden.y()))[hidden.x()];
+    };
+    QTRY_COMPARE(stored(), 0xFF123456u);
     QCOMPARE(window.Playfield()->Presented().size(), QSize(1000, 700));
   }
 
@@ -573,10 +579,10 @@ class WindowTest : public QObject {
     QCOMPARE(std::filesystem::is_directory(session / "inside"), !saved);
   }
 
-  void StoredPlacementIsAppliedEvenFarOffTheScreen() {
+  void StoredPlacementFarOffTheScreenIsMovedOn() {
     Program program(0, "[All]\nLeft=-3000\nTop=5000\nWidth=0\nHeight=-20\n");
     const QRect frame = program.window->frameGeometry();
-    QCOMPARE(frame.topLeft(), QPoint(-3000, 5000));
+    QCOMPARE(frame.topLeft(), QPoint(0, 1200 - frame.height()));
     QVERIFY(frame.width() >= 1 && frame.height() >= 1);
   }
 
@@ -637,7 +643,7 @@ class WindowTest : public QObject {
       QTest::keyClicks(box->Field(), typed);  // replaces the selected proposal
       QTest::keyClick(box->Field(), static_cast<Qt::Key>(key));
     });
-    const std::string result = RunInputBox("Prompt:", "Title", " 10", QPoint(140, 200), 0);
+    const std::string result = RunInputBox(nullptr, "Prompt:", "Title", " 10", QPoint(140, 200), 0);
     QCOMPARE(QString::fromStdString(result), answer);
   }
 
@@ -646,24 +652,29 @@ class WindowTest : public QObject {
       QCOMPARE(box->pos(), QPoint(140, 200));
       box->close();
     });
-    QCOMPARE(RunInputBox("Prompt:", "Title", " 10", QPoint(140, 200), 0), std::string());
+    QCOMPARE(RunInputBox(nullptr, "Prompt:", "Title", " 10", QPoint(140, 200), 0), std::string());
   }
 
+  // At their corner, and the main window's own, so that a window system that places windows
+  // itself keeps them over it.
   void MessageBoxesSitAtTheirCorner() {
     Program program;
     MainWindow& window = *program.window;
     window.move(100, 50);
     QPoint seen;
     QString caption;
+    QWidget* owner = nullptr;
     WhenShown<QMessageBox>([&](QMessageBox* box) {
       seen = box->pos();
       caption = box->windowTitle();
+      owner = box->parentWidget();
       box->button(QMessageBox::Cancel)->click();
     });
     program.game->options.AskConfirmation = 1;
     window.RunCommand(CmdRestart);
     QCOMPARE(seen, QPoint(340, 250));
     QCOMPARE(caption, QString("Restart Game"));
+    QCOMPARE(owner, &window);
   }
 
   // The Help button's face opens the page beside the program through the desktop's opener, as
