@@ -14,6 +14,7 @@
 #include "world/game_cycle.h"
 #include "world/null_host.h"
 #include "world/options.h"
+#include "world/parallel_motion.h"
 #include "world/particle_table.h"
 #include "world/random.h"
 #include "world/world.h"
@@ -26,7 +27,8 @@ constexpr std::string_view kUsage =
     "  grainbox-tool info FILE\n"
     "  grainbox-tool new --grid WxH --client WxH [--pmax N] [--empty] --out FILE\n"
     "  grainbox-tool run FILE --cycles N [--client WxH] [--seed N] [--mixing 0|1]\n"
-    "                [--minimized] --out FILE\n"
+    "                [--minimized] [--parallel T] --out FILE\n"
+    "      --parallel T: the motion step in bands on T threads (0: one for every core)\n"
     "  grainbox-tool render FILE --out PNG\n"
     "exit status: 0 done, 1 a bad argument or a file that is missing or cannot be written,\n"
     "2 an invalid game file\n";
@@ -257,6 +259,7 @@ int Run(Arguments& args) {
   const auto seedText = args.TakeValue("--seed");
   const auto mixingText = args.TakeValue("--mixing");
   const bool minimized = args.TakeFlag("--minimized");
+  const auto parallelText = args.TakeValue("--parallel");
   const std::filesystem::path out = args.TakeRequired("--out");
   args.ExpectNothingElse();
 
@@ -273,6 +276,16 @@ int Run(Arguments& args) {
   if (mixingText) {
     if (*mixingText != "0" && *mixingText != "1") throw BadArgument("--mixing must be 0 or 1");
     options.AllowMixing = *mixingText == "1" ? 1 : 0;
+  }
+  // The banded step's threads, 0 for one a core; at most kMaxParallelThreads.
+  constexpr int kMaxParallelThreads = 1024;
+  std::optional<int> parallel;
+  if (parallelText) {
+    parallel = ParseNumber<int>(*parallelText);
+    if (!parallel || *parallel < 0 || *parallel > kMaxParallelThreads) {
+      throw BadArgument("--parallel must be a number from 0 to " +
+                        std::to_string(kMaxParallelThreads));
+    }
   }
   std::optional<Size> client;
   if (clientSize) {
@@ -294,7 +307,13 @@ int Run(Arguments& args) {
   options.GameSpeed = 1;
   NullHost host(extent);
   GameClock clock;
-  for (int64_t n = 0; n < *cycles; ++n) RunTimerTick(world, options, random, clock, host);
+  std::optional<MotionThreads> threads;
+  if (parallel) {
+    threads.emplace(*parallel);
+    options.ParallelMotion = 1;
+  }
+  MotionThreads* pool = threads ? &*threads : nullptr;
+  for (int64_t n = 0; n < *cycles; ++n) RunTimerTick(world, options, random, clock, host, pool);
   Save(world, out);
   return 0;
 }
