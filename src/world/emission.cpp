@@ -231,8 +231,9 @@ void AddParticles(World& world, const Options& options, Random& random,
 void CompactParticles(World& world, ThreadPool* pool) {
   ParticleTable& table = world.ParticleTable;
   const int32_t count = std::min(world.ParticleCount, table.Capacity());
-  int32_t i = pool != nullptr && pool->Threads() > 1 ? RewriteLiveRunParallel(world, count + 1, *pool)
-                                                     : RewriteLiveRun(world, count + 1);
+  int32_t i = pool != nullptr && pool->Threads() > 1
+                  ? RewriteLiveRunParallel(world, count + 1, *pool)
+                  : RewriteLiveRun(world, count + 1);
   int32_t k = i - 1;
   for (; i <= count; ++i) {
     if (!table.IsLive(i)) continue;
