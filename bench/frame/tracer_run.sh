@@ -19,6 +19,8 @@ size=$4
 parallel=$5
 early=${6:-3}
 late=${7:-10}
+# "TimerInterval", from the environment: INTERVAL (25).
+interval=${INTERVAL:-25}
 width=${size%x*}
 height=${size#*x}
 
@@ -40,7 +42,7 @@ PlayGame= 1
 PlaySounds= 0
 ShowStatus= 1
 GameSpeed= 1
-TimerInterval= 25
+TimerInterval= $interval
 AutoSave= 1
 Left= 0
 Top= 0
