@@ -86,6 +86,11 @@ WriteResult WriteFileSafely(const std::filesystem::path& path,
 inline constexpr std::string_view kTemporaryMark = ".tmp";
 inline constexpr std::size_t kTemporarySuffixLength = 6;
 
+// A new temporary name for `target` in that form: <target>.tmp. and six random letters and
+// digits. Files written in place by other means (a clip while it records) use it too, so that
+// RemoveStaleTemporaryFiles knows what a killed program left.
+std::string TemporaryName(const std::string& target);
+
 // Removes the files in `folder` that a killed WriteFileSafely left behind: <target>.tmp.XXXXXX and
 // <target>.tmp, for every target name that `isTarget` accepts. Entries of such a name that are
 // folders are left alone; links are removed, never followed. Returns how many were removed.
