@@ -79,7 +79,8 @@ ClipFile::~ClipFile() {
 }
 
 bool ClipFile::Fail(int error) {
-  if (failure_.empty()) failure_ = temporary_.string() + ": " + ErrorText(error);
+  // Named by its folder: the temporary name means nothing to whoever reads the reason.
+  if (failure_.empty()) failure_ = folder_.string() + ": " + ErrorText(error);
   return false;
 }
 
