@@ -55,7 +55,7 @@ std::unique_ptr<ClipFile> ClipFile::Create(const std::filesystem::path& folder,
       return std::unique_ptr<ClipFile>(new ClipFile(directory, fd, folder, std::move(name)));
     }
     if (errno != EEXIST) {
-      failure = (folder / name).string() + ": " + ErrorText(errno);
+      failure = folder.string() + ": " + ErrorText(errno);
       close(directory);
       return nullptr;
     }
