@@ -147,11 +147,13 @@ FailedSaveChoice RunFailedSaveBox(QWidget* owner, std::string_view text, QPoint 
   QPushButton* retry = box.addButton(QMessageBox::Retry);
   QPushButton* quit = box.addButton(BoxText(kQuitWithoutSavingText), QMessageBox::DestructiveRole);
   box.setDefaultButton(retry);
-  box.setEscapeButton(retry);
+  // Escape and the close button end without saving: a box that came back each time it was sent
+  // away could never be left.
+  box.setEscapeButton(quit);
   shown = &box;
   RunMessageBox(box, position, Qt::ApplicationModal);
   shown = nullptr;
-  return box.clickedButton() == quit ? FailedSaveChoice::Quit : FailedSaveChoice::Retry;
+  return box.clickedButton() == retry ? FailedSaveChoice::Retry : FailedSaveChoice::Quit;
 }
 
 void RunProgramModalMessage(QWidget* owner, std::string_view text, std::string_view caption) {

@@ -70,8 +70,9 @@ MessageResult RunCenteredMessage(QWidget* owner, std::string_view text, std::str
                                  Qt::WindowModality modality = Qt::NonModal);
 
 // The box of a close whose saves failed: `text` names the files and reasons. Modal for the whole
-// program, since the game has stopped; Retry is the default and what Esc or the box's own close
-// button choose, so that only an explicit choice gives the saves up. The box is kept in `shown`
+// program, since the game has stopped; Retry is the default (Enter), while Esc and the box's
+// own close button quit without saving, as does a box cancelled by a signal, so that the box can
+// always be left and only an explicit choice tries again. The box is kept in `shown`
 // while it is open, so that a signal can cancel it.
 enum class FailedSaveChoice { Retry, Quit };
 FailedSaveChoice RunFailedSaveBox(QWidget* owner, std::string_view text, QPoint position,

@@ -106,7 +106,7 @@ void MainWindow::Start() {
   // the frame's, so the client size is corrected once the frame is known.
   WhenFramed(*this, [this](bool) { CorrectPlacementForFrame(); });
   // One after the other: a box's own event loop would otherwise open the second over it.
-  if (found.crashNotice || found.session.start == SessionStart::Damaged) {
+  if (found.AnythingToTell()) {
     QTimer::singleShot(0, this, [this, found] {
       const WorldHold hold(simulation_->Runner());
       ReportStartFindings(game_, *this, found);

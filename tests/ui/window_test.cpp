@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -78,7 +79,7 @@ QStringList Texts(const QList<QAction*>& actions) {
 
 // Closes the next top-level dialog of type T once it shows, after `check` has looked at it.
 template <typename T>
-void WhenShown(std::function<void(T*)> check) {
+QPointer<QTimer> WhenShown(std::function<void(T*)> check) {
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, check] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -91,6 +92,7 @@ void WhenShown(std::function<void(T*)> check) {
     }
   });
   poll->start(10);
+  return poll;  // deleted once it has found its widget
 }
 
 }  // namespace
@@ -526,23 +528,30 @@ class WindowTest : public QObject {
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("unattended");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("retry once the way is clear") << QStringList{"clear+retry"} << false << true;
-    QTest::newRow("retry, then quit") << QStringList{"retry", "quit"} << false << false;
-    QTest::newRow("a signal under the box") << QStringList{"signal"} << false << false;
-    QTest::newRow("a signal asks nothing") << QStringList{} << true << false;
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("retry once the way is clear")
+        << QStringList{"clear+retry"} << false << true << 1;
+    QTest::newRow("retry, then quit") << QStringList{"retry", "quit"} << false << false << 2;
+    QTest::newRow("a signal under the box") << QStringList{"signal"} << false << false << 1;
+    QTest::newRow("a signal asks nothing") << QStringList{} << true << false << 0;
+    // Sending the box away ends without saving; a second box would be answered and counted.
+    QTest::newRow("escape") << QStringList{"escape", "quit"} << false << false << 1;
+    QTest::newRow("the box's close button") << QStringList{"close", "quit"} << false << false << 1;
   }
 
   void FailedSaveOnClose() {
     QFETCH(QStringList, answers);
     QFETCH(bool, unattended);
     QFETCH(bool, saved);
+    QFETCH(int, boxes);
     Program program;
     MainWindow& window = *program.window;
     const std::filesystem::path session = SessionPath(program.folder.Path());
     std::filesystem::create_directories(session / "inside");
     QStringList texts;
+    QPointer<QTimer> watch;
     std::function<void()> answerNext = [&] {
-      WhenShown<QMessageBox>([&](QMessageBox* box) {
+      watch = WhenShown<QMessageBox>([&](QMessageBox* box) {
         texts << box->text();
         QVERIFY(window.isVisible());  // the window waits for the answer
         const QString answer = answers.value(texts.size() - 1);
@@ -552,7 +561,11 @@ class WindowTest : public QObject {
           return;
         }
         if (texts.size() < answers.size()) answerNext();
-        if (answer == "quit") {
+        if (answer == "escape") {
+          QTest::keyClick(box, Qt::Key_Escape);
+        } else if (answer == "close") {
+          box->close();
+        } else if (answer == "quit") {
           for (QAbstractButton* button : box->buttons()) {
             if (button->text() == "&Quit Without Saving") button->click();
           }
@@ -569,7 +582,8 @@ class WindowTest : public QObject {
     }
     QVERIFY(window.Stopped());
     QVERIFY(!window.isVisible());
-    QCOMPARE(texts.size(), answers.size());
+    delete watch.data();  // the watch for a box that did not come must not see the next row's
+    QCOMPARE(texts.size(), boxes);
     for (const QString& text : texts) {
       QVERIFY2(text.contains(QString::fromStdString("\"" + session.string() +
                                                     "\" could not be saved: Is a directory")),
