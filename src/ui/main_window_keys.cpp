@@ -90,6 +90,17 @@ void MainWindow::BuildAddedKeys() {
   }
 }
 
+namespace {
+
+// A picture the clip can take as it is: 32-bit words 0x??RRGGBB, whatever the top byte.
+bool ClipTakes(const QImage& picture) {
+  const QImage::Format format = picture.format();
+  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied;
+}
+
+}  // namespace
+
 void MainWindow::ToggleClip() {
   if (clip_) {
     EndClip();
@@ -98,9 +109,8 @@ void MainWindow::ToggleClip() {
   Trace(game_, *this, "StartClip");
   // The whole playfield as last presented, as the screenshot takes it.
   const QImage& presented = playfield_->Presented();
-  const QImage picture = presented.format() == QImage::Format_RGB32
-                             ? presented
-                             : presented.convertToFormat(QImage::Format_RGB32);
+  const QImage picture =
+      ClipTakes(presented) ? presented : presented.convertToFormat(QImage::Format_RGB32);
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -118,7 +128,14 @@ void MainWindow::ToggleClip() {
 }
 
 void MainWindow::RecordClipFrame(const QImage& frame) {
-  if (!clip_ || frame.format() != QImage::Format_RGB32) return;
+  if (!clip_) return;
+  if (!ClipTakes(frame)) {
+    // The frame slots are RGB32 today; a frame of another format is converted, so that a
+    // change there cannot leave the clip standing still.
+    const QImage converted = frame.convertToFormat(QImage::Format_RGB32);
+    RecordClipFrame(converted);
+    return;
+  }
   if (clip_->OnFrame(reinterpret_cast<const uint32_t*>(frame.constBits()), frame.bytesPerLine() / 4,
                      simulation_->ShownFrameCycles(), simulation_->ReadCounter())) {
     EndClip();
