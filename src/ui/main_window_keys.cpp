@@ -1,0 +1,89 @@
+// The main window's keys: the accelerators, the added keys, and the keys beyond the table (the
+// single step and the screenshot).
+#include <QBuffer>
+#include <QShortcut>
+#include <ctime>
+#include <iostream>
+#include <span>
+
+#include "app/added_commands.h"
+#include "app/screenshots.h"
+#include "ui/main_window.h"
+#include "ui/playfield_view.h"
+#include "ui/qt_text.h"
+#include "ui/simulation_thread.h"
+
+namespace grainbox {
+
+void MainWindow::BuildAccelerators() {
+  Trace(game_, *this, "BuildAccelerators");
+  for (const Accelerator& accelerator : Accelerators()) {
+    auto* shortcut = new QShortcut(QKeySequence(QtText(accelerator.keys)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const int32_t id = accelerator.id;
+    connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
+  }
+  for (const ExtraKeyBinding& binding : kExtraKeys) {
+    auto* shortcut = new QShortcut(QKeySequence(QtText(binding.keys)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const ExtraKey key = binding.key;
+    connect(shortcut, &QShortcut::activated, this, [this, key] { RunExtraKey(key); });
+  }
+  BuildAddedKeys();
+}
+
+void MainWindow::RunExtraKey(ExtraKey key) {
+  if (stopped_) return;  // the game has been saved: nothing may change it any more
+  switch (key) {
+    case ExtraKey::SingleStep:
+      StepOneCycle();
+      break;
+    case ExtraKey::Screenshot:
+      SaveScreenshot();
+      break;
+  }
+}
+
+void MainWindow::StepOneCycle() {
+  const WorldHold hold(simulation_->Runner());
+  if (game_.options.PlayGame != 0) return;
+  Trace(game_, *this, "SingleStep");
+  simulation_->StepOnce(Extent());
+}
+
+void MainWindow::SaveScreenshot() {
+  Trace(game_, *this, "SaveScreenshot");
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!playfield_->Presented().save(&buffer, "PNG")) {
+    ShowCaptionNote("Screenshot not saved: the picture could not be encoded");
+    return;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const ScreenshotResult result =
+      WriteScreenshot(ScreenshotFolder(game_.base), local,
+                      std::span(reinterpret_cast<const unsigned char*>(png.constData()),
+                                static_cast<std::size_t>(png.size())));
+  if (result.Ok()) {
+    ShowCaptionNote("Screenshot saved as " + QString::fromStdString(result.path.string()));
+  } else {
+    std::cerr << "grainbox: screenshot not saved: " << result.failure << "\n";
+    ShowCaptionNote("Screenshot not saved: " + QString::fromStdString(result.failure));
+  }
+}
+
+void MainWindow::BuildAddedKeys() {
+  // Shortcuts of their own beside the accelerator table, in no menu, so that the menus, buttons
+  // and accelerators stay as they are.
+  for (const AddedKey& key : AddedKeys()) {
+    auto* shortcut = new QShortcut(QKeySequence(QtText(key.keys)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const int32_t id = key.id;
+    connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
+  }
+}
+
+}  // namespace grainbox
