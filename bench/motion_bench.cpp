@@ -225,8 +225,11 @@ void BM_Step(benchmark::State& state, Scenario scenario, WorldType Snapshot::*wh
 // "LiteralMoveParticles/PileAged".
 const bool kMotionRegistered = [] {
   const std::pair<const char*, Scenario> scenarios[] = {
-      {"FreeFall", Scenario::FreeFall},     {"PileNoMixing", Scenario::PileNoMixing},
-      {"PileMixing", Scenario::PileMixing}, {"PileAged", Scenario::PileAged},
+      {"FreeFall", Scenario::FreeFall},
+      {"PileNoMixing", Scenario::PileNoMixing},
+      {"PileMixing", Scenario::PileMixing},
+      {"PileAged", Scenario::PileAged},
+      {"PileAgedSpouts", Scenario::PileAgedSpouts},
       {"MostlyDead", Scenario::MostlyDead},
   };
   for (const auto& [name, scenario] : scenarios) {

@@ -7,22 +7,24 @@
 # Qt follows from the folder: src/world, src/storage, src/app and the update's core never link Qt,
 # so no Qt header is on their include path; src/ui and src/update/qt do.
 # ARCHITECTURE.md explains the rules; change them here and there together.
-set(GRAINBOX_UPDATE_CORE_HEADERS update/executable_swap.h update/signature.h
+# The program's logic (app) stands above the update and may use these headers of its core; the
+# update never includes app: the message boxes' interface it shares with the Shell is its own.
+set(GRAINBOX_UPDATE_CORE_HEADERS update/executable_swap.h update/message_box.h update/signature.h
     update/update_config.h update/update_protocol.h)
 set(GRAINBOX_MAY_INCLUDE_world world)
 set(GRAINBOX_MAY_INCLUDE_storage storage world)
 set(GRAINBOX_MAY_INCLUDE_update ${GRAINBOX_UPDATE_CORE_HEADERS} storage/ini_file.h
     storage/write_result.h storage/number_text.h storage/bounded_read.h world/rounding.h)
-# The check's boxes are the program's own: its Qt half sees their interface (app/message_box.h).
 set(GRAINBOX_MAY_INCLUDE_update_qt update storage/ini_file.h storage/write_result.h
-    storage/number_text.h world/rounding.h app/message_box.h)
+    storage/number_text.h world/rounding.h)
 set(GRAINBOX_MAY_INCLUDE_app app ${GRAINBOX_UPDATE_CORE_HEADERS} storage world)
 # The thread hand-off sees its own two headers and nothing else of the project.
 set(GRAINBOX_MAY_INCLUDE_handoff app/handoff)
 set(GRAINBOX_MAY_INCLUDE_ui ui update app storage world)
-set(GRAINBOX_MAY_INCLUDE_tools world storage app)
+# Who sees app sees the update's header that app/shell.h includes.
+set(GRAINBOX_MAY_INCLUDE_tools world storage app update/message_box.h)
 set(GRAINBOX_MAY_INCLUDE_tests world storage app update ui)
-set(GRAINBOX_MAY_INCLUDE_bench world storage app ui)
+set(GRAINBOX_MAY_INCLUDE_bench world storage app update/message_box.h ui)
 
 # The links are made afresh at every configure, so a rule taken out leaves no link behind.
 file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/module-headers)

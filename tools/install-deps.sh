@@ -4,23 +4,25 @@
 #   tools/install-deps.sh game    what building and starting the game needs, nothing more
 set -euo pipefail
 
-# Building and starting the game: the compiler, CMake, Ninja and Qt.
+# Building and starting the game: the compiler, CMake, Ninja and Qt, with Qt's Wayland platform
+# (without it a Wayland desktop runs the game through XWayland).
 game_packages=(
   build-essential cmake ninja-build pkg-config g++
-  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-multimedia-dev
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-multimedia-dev qt6-wayland
   libespeak-ng-dev espeak-ng-data libssl-dev
 )
 # The tests, the benchmarks, the clang build with sanitizers and fuzzers, clang-format, and the
-# tools that look into the Debian package (CPack needs dpkg-dev's dpkg-shlibdeps and `file`).
+# tools that look into the Debian package (CPack needs dpkg-dev's dpkg-shlibdeps and `file`;
+# lintian checks the package against Debian's policy, appstream its software-centre metadata).
 test_packages=(
   clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
+  xvfb xauth openbox xdotool wmctrl x11-utils imagemagick weston
   poppler-utils xclip
   openssl python3
   libx11-dev libxfixes-dev
   at-spi2-core dbus-daemon python3-pyatspi
-  desktop-file-utils man-db file
+  desktop-file-utils man-db file lintian appstream
 )
 
 want=("${game_packages[@]}")

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/message_box.h"
 #include "app/picture_list.h"
+#include "update/message_box.h"
 #include "world/host.h"
 #include "world/image_stamp.h"
 #include "world/options.h"

@@ -14,13 +14,29 @@ struct Side {
   int32_t clientLength;
 };
 
-Side PlaceSide(int32_t position, int32_t outerLength, int32_t frame, int64_t largestClient) {
+// The available area along one side: its near edge and its length (0 or less: none).
+struct Span {
+  int64_t start;
+  int64_t length;
+};
+
+Side PlaceSide(int32_t position, int32_t outerLength, int32_t frame, int64_t largestClient,
+               Span available) {
   const int64_t margin = std::clamp<int64_t>(frame, 0, kMaxFrameMargin);
+  int64_t largest = largestClient;
+  if (available.length > 0) largest = std::min(largest, available.length - margin);
   const int64_t client =
-      std::clamp<int64_t>(int64_t{outerLength} - margin, 1, std::max<int64_t>(largestClient, 1));
+      std::clamp<int64_t>(int64_t{outerLength} - margin, 1, std::max<int64_t>(largest, 1));
+  int64_t placed = position;
+  if (available.length > 0) {
+    // The far edge first, so that a window wider than the area (only when the frame alone is)
+    // keeps its near edge, with the frame's controls, on the screen.
+    placed = std::min(placed, available.start + available.length - client - margin);
+    placed = std::max(placed, available.start);
+  }
   const int64_t highest = std::max<int64_t>(int64_t{kHighestWindowCoordinate} - client - margin,
                                             kLowestWindowCoordinate);
-  const int64_t placed = std::clamp<int64_t>(position, kLowestWindowCoordinate, highest);
+  placed = std::clamp<int64_t>(placed, kLowestWindowCoordinate, highest);
   return {static_cast<int32_t>(placed), static_cast<int32_t>(client)};
 }
 
@@ -28,10 +44,14 @@ Side PlaceSide(int32_t position, int32_t outerLength, int32_t frame, int64_t lar
 
 FramedPlacement PlaceMainWindow(int32_t left, int32_t top, int32_t width, int32_t height,
                                 int32_t frameWidth, int32_t frameHeight, int32_t screenWidth,
-                                int32_t screenHeight) {
-  const Side across = PlaceSide(left, width, frameWidth, screenWidth);
-  const Side down = PlaceSide(top, height, frameHeight, int64_t{screenHeight} + PlayfieldTop);
-  return {across.position, down.position, across.clientLength, down.clientLength};
+                                int32_t screenHeight, ScreenArea available) {
+  // An area told in one direction only is no area.
+  const bool told = available.width > 0 && available.height > 0;
+  const Span across{available.left, told ? available.width : 0};
+  const Span down{available.top, told ? available.height : 0};
+  const Side x = PlaceSide(left, width, frameWidth, screenWidth, across);
+  const Side y = PlaceSide(top, height, frameHeight, int64_t{screenHeight} + PlayfieldTop, down);
+  return {x.position, y.position, x.clientLength, y.clientLength};
 }
 
 }  // namespace grainbox

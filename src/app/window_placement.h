@@ -19,14 +19,29 @@ struct FramedPlacement {
   int32_t clientHeight = 1;
 };
 
+// A rectangle of the desktop in the window system's coordinates: the part of a screen that
+// windows may cover (without the panels and docks). A width or height of 0 or less means the
+// window system told none.
+struct ScreenArea {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
 // Where to put a window whose stored outer rectangle is (left, top, width, height), given what
-// its frame adds to each side's length (frameWidth, frameHeight; 0 while it has no frame) and the
-// virtual screen's size, which is the playfield's. The client area is at least 1 x 1 and at most
-// the playfield with the PlayfieldTop rows of toolbars above it, so a stored size never makes the
-// window larger than the virtual screen by more than PlayfieldTop rows and the frame. A position
-// off the screen is kept as it is, within the window system's coordinates (the far edge too).
+// its frame adds to each side's length (frameWidth, frameHeight; 0 while it has no frame), the
+// virtual screen's size, which is the playfield's, and the available area of the screen it
+// starts on.
+//
+// The client area is at least 1 x 1 and at most the playfield with the PlayfieldTop rows of
+// toolbars above it; with an available area, the outer size is also at most that area's, so a
+// window larger than the screen is shrunk to fit. A window that lies wholly in the available area
+// stays where it is; one that would leave it on any side is moved just far enough to lie in it.
+// Without an available area the position is only kept within the window system's coordinates
+// (the far edge too).
 FramedPlacement PlaceMainWindow(int32_t left, int32_t top, int32_t width, int32_t height,
                                 int32_t frameWidth, int32_t frameHeight, int32_t screenWidth,
-                                int32_t screenHeight);
+                                int32_t screenHeight, ScreenArea available = {});
 
 }  // namespace grainbox

@@ -55,9 +55,17 @@ std::string Problem(std::string what, const std::filesystem::path& path,
 
 }  // namespace
 
-std::filesystem::path InstalledSharedFolder(const std::filesystem::path& executable,
-                                            const std::filesystem::path& sharedFromBin) {
-  return (executable.parent_path() / sharedFromBin).lexically_normal();
+std::filesystem::path InstalledSharedFolder(
+    const std::filesystem::path& executable,
+    std::initializer_list<std::filesystem::path> fromExecutable) {
+  std::filesystem::path first;
+  for (const std::filesystem::path& relative : fromExecutable) {
+    const std::filesystem::path folder = (executable.parent_path() / relative).lexically_normal();
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return folder;
+    if (first.empty()) first = folder;
+  }
+  return first;
 }
 
 ExecutableFolderFacts ProbeExecutableFolder(const std::filesystem::path& executable,

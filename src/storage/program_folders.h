@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,10 +31,19 @@ struct ExecutableFolderFacts {
 // The value of an environment variable, nothing when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
 
-// The shared folder an installed executable's files lie in: its folder, then `sharedFromBin`
-// (for the usual layout "../share/grainbox"), made normal.
-std::filesystem::path InstalledSharedFolder(const std::filesystem::path& executable,
-                                            const std::filesystem::path& sharedFromBin);
+// Where an installed copy's shared files lie, from its executable's folder: the layout Debian
+// keeps games in (games/ beside share/games/grainbox), then the general one (bin/ beside
+// share/grainbox), which older installs have.
+inline constexpr const char* kGamesSharedFromExecutable = "../share/games/grainbox";
+inline constexpr const char* kSharedFromExecutable = "../share/grainbox";
+
+// The shared folder an installed executable's files lie in: the first of `fromExecutable`
+// (paths from the executable's folder) that is a folder, made normal; the first one when none
+// is, which ProbeExecutableFolder then finds missing.
+std::filesystem::path InstalledSharedFolder(
+    const std::filesystem::path& executable,
+    std::initializer_list<std::filesystem::path> fromExecutable = {kGamesSharedFromExecutable,
+                                                                   kSharedFromExecutable});
 
 // Looks at the executable's folder and whether `sharedFolder` is a folder.
 ExecutableFolderFacts ProbeExecutableFolder(const std::filesystem::path& executable,

@@ -81,8 +81,10 @@ std::optional<std::string> EnvironmentValue(const char* name) {
 // Where this copy keeps its files; an installed copy's folders are made, and seeded with the
 // shipped pictures, before anything reads them. What fails is told on the terminal.
 grainbox::ProgramFolders SetUpProgramFolders(const std::filesystem::path& executable) {
-  const std::filesystem::path shared =
-      grainbox::InstalledSharedFolder(executable, GRAINBOX_SHARED_FROM_BIN);
+  // The build's own install layout first, then the two any install of the program may have.
+  const std::filesystem::path shared = grainbox::InstalledSharedFolder(
+      executable, {GRAINBOX_SHARED_FROM_BIN, grainbox::kGamesSharedFromExecutable,
+                   grainbox::kSharedFromExecutable});
   grainbox::ProgramFolders folders = grainbox::ChooseProgramFolders(
       executable, shared, grainbox::ProbeExecutableFolder(executable, shared), EnvironmentValue);
   if (!folders.problem.empty()) std::cerr << "grainbox: " << folders.problem << "\n";

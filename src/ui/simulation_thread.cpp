@@ -1,35 +1,14 @@
 // The simulation thread's side of the game cycle, and the events it posts to the window.
 #include "ui/simulation_thread.h"
 
-#include <cstring>
+#include <algorithm>
+#include <thread>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "app/caption.h"
 #include "world/game_cycle.h"
 
 namespace grainbox {
-namespace {
-
-// Copies `count` pixels with stores that bypass the caches: the frame is read by the window's
-// thread, not by this one, whose caches should keep the grids for the next cycle.
-void CopyPixels(uint32_t* to, const uint32_t* from, std::size_t count) {
-  std::size_t done = 0;
-#if defined(__SSE2__)
-  if (reinterpret_cast<std::uintptr_t>(to) % 16 == 0) {
-    for (; done + 4 <= count; done += 4) {
-      _mm_stream_si128(reinterpret_cast<__m128i*>(to + done),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
-    }
-    _mm_sfence();
-  }
-#endif
-  std::memcpy(to + done, from + done, (count - done) * sizeof(uint32_t));
-}
-
-}  // namespace
 
 // What a cycle on the simulation thread asks of its surroundings: the client size taken at the
 // batch's start, the steady clock, and a caption that is posted rather than set.
@@ -57,12 +36,18 @@ SimulationThread::SimulationThread(Game& game, std::function<void(QImage&)> show
     : game_(game),
       showFrame_(std::move(showFrame)),
       showCaption_(std::move(showCaption)),
-      host_(std::make_unique<CycleHost>(*this)) {
+      host_(std::make_unique<CycleHost>(*this)),
+      copier_(FrameCopyThreads()) {
   for (QImage& slot : slots_) {
     slot = QImage(game.world.Width(), game.world.Height(), QImage::Format_RGB32);
     slot.fill(Qt::black);
   }
   runner_ = std::make_unique<BatchRunner>(*this);
+}
+
+int SimulationThread::FrameCopyThreads() {
+  // A copy is bound by memory, not by arithmetic: a few cores reach what the memory gives.
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 3, 1, 4);
 }
 
 SimulationThread::~SimulationThread() {
@@ -94,6 +79,8 @@ void SimulationThread::StepOnce(ClientExtent extent) {
   RunGameCycle(game_.world, game_.options, game_.random, game_.clock, *host_);
   cyclesRun_.fetch_add(1, std::memory_order_relaxed);
   EndBatch();
+  // The caller goes on holding the world, and may change it.
+  copier_.Wait();
 }
 
 int64_t SimulationThread::ReadCounter() const {
@@ -125,14 +112,23 @@ bool SimulationThread::RunCycle() {
 
 void SimulationThread::EndBatch() {
   // The whole picture, so that the zoom and the copy see the playfield beyond the window too.
+  // The copiers' threads copy it while the world is lent to them: this thread is free at once,
+  // and the next cycle or hold waits for the copy only when it comes before the copy's end.
   QImage& slot = slots_[static_cast<std::size_t>(frames_.WriterSlot())];
+  auto* const to = reinterpret_cast<uint32_t*>(slot.bits());
   const PixelBuffer& pixels = game_.world.PixelGrid;
-  CopyPixels(reinterpret_cast<uint32_t*>(slot.bits()), pixels.Pixels(), pixels.PixelCount());
+  runner_->Lend();
+  copier_.Start(to, pixels.Pixels(), pixels.PixelCount(), [this] { PublishFrame(); });
+  if (serial_) copier_.Wait();
+}
+
+void SimulationThread::PublishFrame() {
   frames_.Publish();
   if (!framePosted_.exchange(true)) {
     QMetaObject::invokeMethod(
         &receiver_, [this] { DeliverFrame(); }, Qt::QueuedConnection);
   }
+  runner_->GiveBack();
 }
 
 void SimulationThread::PostCaption(QString text) {

@@ -1,6 +1,6 @@
 // The game's cycles on a thread of their own, joined to the window: each timer tick starts a
 // batch of "GameSpeed" cycles there, and the caption after each cycle and a copy of the picture
-// after each batch come back to the window's thread as posted events.
+// after each batch, made by helper threads, come back to the window's thread as posted events.
 #pragma once
 
 #include <QImage>
@@ -18,6 +18,7 @@
 #include "app/game.h"
 #include "app/handoff/batch_runner.h"
 #include "app/handoff/frame_exchange.h"
+#include "app/handoff/pixel_copier.h"
 
 namespace grainbox {
 
@@ -70,6 +71,11 @@ class SimulationThread final : public BatchWork {
  private:
   class CycleHost;
 
+  // How many threads copy each frame.
+  static int FrameCopyThreads();
+  // On a copier's thread once the frame is whole: it becomes the newest, and the world is given
+  // back.
+  void PublishFrame();
   void PostCaption(QString text);
   void DeliverFrame();
   void DeliverCaption();
@@ -93,6 +99,7 @@ class SimulationThread final : public BatchWork {
   bool serial_ = false;
   QObject receiver_;  // the posted events' target, on the window's thread
   std::unique_ptr<BatchRunner> runner_;
+  PixelCopier copier_;  // last: destroyed first, once no copy is under way (Stop waits for it)
 };
 
 }  // namespace grainbox

@@ -1,6 +1,7 @@
 // The main window's placement from hand-edited settings: stored figures kept where they are
 // sensible, and every figure at the 32-bit limits brought within the screen's sizes and the window
-// system's coordinates without overflow (the sanitizer build checks the arithmetic).
+// system's coordinates without overflow (the sanitizer build checks the arithmetic); with the
+// screen's available area, the window moved onto it and shrunk to fit it.
 #include "app/window_placement.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,16 @@ struct PlacementCase {
   int32_t frameWidth, frameHeight;   // what the frame adds
   int32_t screenWidth, screenHeight;
   FramedPlacement expected;
+  ScreenArea available{};  // none unless given
 };
 
 class MainWindowPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(MainWindowPlacement, KeepsTheWindowOnTheDesktop) {
   const PlacementCase& c = GetParam();
-  const FramedPlacement placed = PlaceMainWindow(c.left, c.top, c.width, c.height, c.frameWidth,
-                                                 c.frameHeight, c.screenWidth, c.screenHeight);
+  const FramedPlacement placed =
+      PlaceMainWindow(c.left, c.top, c.width, c.height, c.frameWidth, c.frameHeight, c.screenWidth,
+                      c.screenHeight, c.available);
   EXPECT_EQ(placed.left, c.expected.left);
   EXPECT_EQ(placed.top, c.expected.top);
   EXPECT_EQ(placed.clientWidth, c.expected.clientWidth);
@@ -111,6 +114,138 @@ INSTANTIATE_TEST_SUITE_P(
                       70000,
                       1080,
                       {-32768, 0, 70000, 600}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A 1600 x 1000 screen scaled by 2 is 800 x 500 logical pixels, the playfield's size too.
+constexpr ScreenArea kScaled{0, 0, 800, 500};
+constexpr ScreenArea kFullHd{0, 0, 1920, 1080};
+
+INSTANTIATE_TEST_SUITE_P(
+    AvailableArea, MainWindowPlacement,
+    ::testing::Values(
+        PlacementCase{
+            "DefaultsFit", 400, 400, 680, 600, 10, 30, 1920, 1080, {400, 400, 670, 570}, kFullHd},
+        PlacementCase{"FillingTheAreaFits",
+                      0,
+                      0,
+                      1920,
+                      1080,
+                      10,
+                      30,
+                      1920,
+                      1080,
+                      {0, 0, 1910, 1050},
+                      kFullHd},
+        PlacementCase{"DefaultsOnAScaledScreen",
+                      400,
+                      400,
+                      680,
+                      600,
+                      10,
+                      30,
+                      800,
+                      500,
+                      {120, 0, 670, 470},
+                      kScaled},
+        PlacementCase{"NotYetFramedOnAScaledScreen",
+                      400,
+                      400,
+                      680,
+                      600,
+                      0,
+                      0,
+                      800,
+                      500,
+                      {120, 0, 680, 500},
+                      kScaled},
+        PlacementCase{"OffTheScreenIsMovedOn",
+                      -3000,
+                      5000,
+                      680,
+                      600,
+                      0,
+                      0,
+                      1920,
+                      1080,
+                      {0, 480, 680, 600},
+                      kFullHd},
+        PlacementCase{"BelowATopPanel",
+                      100,
+                      10,
+                      680,
+                      600,
+                      10,
+                      30,
+                      1920,
+                      1080,
+                      {100, 32, 670, 570},
+                      {0, 32, 1920, 1048}},
+        PlacementCase{"PastASecondScreensFarEdges",
+                      3000,
+                      900,
+                      680,
+                      600,
+                      0,
+                      0,
+                      3200,
+                      1080,
+                      {2520, 424, 680, 600},
+                      {1920, 0, 1280, 1024}},
+        PlacementCase{"FrameWiderThanTheArea",
+                      50,
+                      50,
+                      680,
+                      600,
+                      10,
+                      30,
+                      1920,
+                      1080,
+                      {0, 0, 1, 1},
+                      {0, 0, 5, 20}},
+        PlacementCase{"AreaToldInOneDirectionOnly",
+                      -3000,
+                      5000,
+                      680,
+                      600,
+                      0,
+                      0,
+                      1920,
+                      1080,
+                      {-3000, 5000, 680, 600},
+                      {0, 0, 1920, 0}},
+        PlacementCase{"EverythingAtTheTop",
+                      kMax,
+                      kMax,
+                      kMax,
+                      kMax,
+                      kMax,
+                      kMax,
+                      1920,
+                      1080,
+                      {0, 0, 1920 - 1024, 1080 - 1024},
+                      kFullHd},
+        PlacementCase{"AreaAtTheLimits",
+                      0,
+                      0,
+                      680,
+                      600,
+                      10,
+                      30,
+                      1920,
+                      1080,
+                      {-681, -601, 670, 570},
+                      {kMin, kMin, kMax, kMax}},
+        PlacementCase{"AreaBeyondTheCoordinates",
+                      0,
+                      0,
+                      680,
+                      600,
+                      0,
+                      0,
+                      1920,
+                      1080,
+                      {32767 - 10, 32767 - 10, 10, 10},
+                      {kMax - 10, kMax - 10, 10, 10}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

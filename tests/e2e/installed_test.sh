@@ -21,7 +21,7 @@ installed_cleanup() {
 trap installed_cleanup EXIT
 
 dpkg-deb -x "$deb" "$root"
-shared=$root/usr/share/grainbox
+shared=$root/usr/share/games/grainbox
 listing() { (cd "$1" && find . -printf '%p %y %s %T@\n' | sort); }
 listing "$root" >"$E2E_TMP/root.before"
 # Root may still write here; the install's layout tells the program all the same.
@@ -40,7 +40,7 @@ launch_installed() {
   : >"$log"
   mkdir -p "$E2E_TMP/elsewhere"
   (cd "$E2E_TMP/elsewhere" && exec env -u XDG_CONFIG_HOME -u XDG_DATA_HOME PATH="$bin:$PATH" \
-    "$@" "$root/usr/bin/grainbox" >>"$log" 2>&1) &
+    "$@" "$root/usr/games/grainbox" >>"$log" 2>&1) &
   program_pid=$!
   E2E_PIDS+=($program_pid)
   window=$(wait_window '^Grainbox v[0-9]' 30) || fail "no main window: $(cat "$log")"

@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/handoff/batch_runner.h"
 #include "app/handoff/frame_exchange.h"
+#include "app/handoff/pixel_copier.h"
 
 namespace grainbox {
 namespace {
@@ -265,6 +267,110 @@ TEST(FrameExchangeTest, FramesCrossBetweenThreadsWholeAndInOrder) {
     last = frame;
   }
   writer.join();
+}
+
+struct CopyCase {
+  const char* name;
+  int threads;
+  std::size_t count;
+  std::size_t targetOffset;  // words past a 64-byte line: off the streaming stores' alignment
+};
+
+class PixelCopierTest : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(PixelCopierTest, CopiesEveryWordOpaqueAndNothingBeyond) {
+  const CopyCase& c = GetParam();
+  PixelCopier copier(c.threads);
+  std::vector<uint32_t> from(c.count);
+  std::iota(from.begin(), from.end(), 1u);
+  // A guard of 64 words on each side of the target.
+  alignas(64) static uint32_t target[64 + 70000 + 64];
+  ASSERT_LE(c.count + c.targetOffset, 70000u);
+  std::fill(std::begin(target), std::end(target), 0xDEADBEEFu);
+  uint32_t* const to = target + 64 + c.targetOffset;
+  std::atomic<int> done{0};
+  for (int round = 0; round < 3; ++round) {
+    copier.Start(to, from.data(), from.size(), [&] { done.fetch_add(1); });
+  }
+  copier.Wait();
+  EXPECT_EQ(done.load(), 3);
+  // Every word as it was, but opaque: 0xFF in its top byte.
+  for (std::size_t i = 0; i < c.count; ++i) {
+    ASSERT_EQ(to[i], from[i] | 0xFF000000u) << "word " << i;
+  }
+  for (uint32_t* p = target; p < to; ++p) ASSERT_EQ(*p, 0xDEADBEEFu);
+  for (uint32_t* p = to + c.count; p < std::end(target); ++p) ASSERT_EQ(*p, 0xDEADBEEFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, PixelCopierTest,
+                         ::testing::Values(CopyCase{"Empty", 3, 0, 0},
+                                           CopyCase{"OneWordManyHelpers", 4, 1, 0},
+                                           CopyCase{"FewerLinesThanHelpers", 4, 40, 0},
+                                           CopyCase{"UnevenSharesOneHelper", 1, 6151, 0},
+                                           CopyCase{"UnevenSharesThreeHelpers", 3, 65537, 0},
+                                           CopyCase{"TargetOffTheLine", 3, 9999, 3}),
+                         [](const ::testing::TestParamInfo<CopyCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
+// The program's frame: cycles write every word of a plain "world", the batch's end lends the
+// world to copiers that copy it into the writer's slot and publish it, holders change the world
+// between cycles, and the reader checks each frame it takes. A frame copied while the world was
+// being written (a loan not waited for) would mix two values; under ThreadSanitizer the accesses
+// are checked as well.
+class CopyingWork : public BatchWork {
+ public:
+  CopyingWork() : copier(3), slots(3, std::vector<uint32_t>(kWords, 0)) {}
+  int64_t BeginBatch() override { return 2; }
+  bool RunCycle() override {
+    ++value;
+    for (uint32_t& word : world) word = value;
+    return true;
+  }
+  void EndBatch() override {
+    runner->Lend();
+    copier.Start(slots[static_cast<std::size_t>(frames.WriterSlot())].data(), world.data(),
+                 world.size(), [this] {
+                   frames.Publish();
+                   runner->GiveBack();
+                 });
+  }
+
+  static constexpr std::size_t kWords = 1 << 15;
+  BatchRunner* runner = nullptr;
+  PixelCopier copier;
+  FrameExchange frames;
+  std::vector<std::vector<uint32_t>> slots;
+  std::vector<uint32_t> world = std::vector<uint32_t>(kWords, 0);
+  uint32_t value = 0;
+};
+
+TEST(FrameCopyTest, LentFramesAreWholeAndNeitherCyclesNorHoldersChangeTheWorldDuringACopy) {
+  CopyingWork work;
+  BatchRunner runner(work);
+  work.runner = &runner;
+  uint32_t lastSeen = 0;
+  int framesSeen = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  for (int tick = 0; framesSeen < 100 && std::chrono::steady_clock::now() < deadline; ++tick) {
+    runner.Tick();
+    if (tick % 3 == 0) {
+      // An edit: the whole world one value on, as a cycle would.
+      const WorldHold hold(runner);
+      ++work.value;
+      for (uint32_t& word : work.world) word = work.value;
+    }
+    if (!work.frames.TakeNewest()) continue;
+    const std::vector<uint32_t>& frame =
+        work.slots[static_cast<std::size_t>(work.frames.ReaderSlot())];
+    const uint32_t first = frame.front();
+    for (uint32_t word : frame) ASSERT_EQ(word, first);
+    EXPECT_GT(first, lastSeen);
+    lastSeen = first;
+    ++framesSeen;
+  }
+  runner.WaitUntilIdle();
+  EXPECT_EQ(framesSeen, 100);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <vector>
 
 #include "support/scratch_folder.h"
 
@@ -122,19 +123,56 @@ TEST(ProgramFoldersTest, TheSettingsFileIsNamedAfterTheProgram) {
   EXPECT_EQ(folders.settingsFile, "/h/.config/grainbox/sand.ini");
 }
 
-TEST(ProgramFoldersTest, AnInstallIsRecognisedByItsSharedFolder) {
-  ScratchFolder root;
-  std::filesystem::create_directories(root / "usr/bin");
-  const std::filesystem::path executable = root / "usr/bin/grainbox";
-  const std::filesystem::path shared = InstalledSharedFolder(executable, "../share/grainbox");
-  EXPECT_EQ(shared, root / "usr/share/grainbox");
+// An install is told by its shared folder beside the executable's folder: Debian's games layout
+// or the general one, each folder given below the scratch root.
+struct LayoutCase {
+  const char* name;
+  const char* executable;
+  std::vector<const char*> folders;  // made below the root
+  const char* shared;                // the shared folder found
+  bool beneathInstall;
+};
 
-  EXPECT_FALSE(ProbeExecutableFolder(executable, shared).beneathInstall);
-  std::filesystem::create_directories(shared);
+class InstalledSharedFolderTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(InstalledSharedFolderTest, FindsTheLayoutsSharedFolder) {
+  const LayoutCase& c = GetParam();
+  ScratchFolder root;
+  for (const char* folder : c.folders) std::filesystem::create_directories(root / folder);
+  const std::filesystem::path executable = root / c.executable;
+  const std::filesystem::path shared = InstalledSharedFolder(executable);
+  EXPECT_EQ(shared, root / c.shared);
   const ExecutableFolderFacts facts = ProbeExecutableFolder(executable, shared);
-  EXPECT_TRUE(facts.beneathInstall);
+  EXPECT_EQ(facts.beneathInstall, c.beneathInstall);
   EXPECT_TRUE(facts.writable);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , InstalledSharedFolderTest,
+    ::testing::Values(
+        LayoutCase{"GamesBesideShareGames",
+                   "usr/games/grainbox",
+                   {"usr/games", "usr/share/games/grainbox"},
+                   "usr/share/games/grainbox",
+                   true},
+        LayoutCase{"BinBesideShare",
+                   "usr/bin/grainbox",
+                   {"usr/bin", "usr/share/grainbox"},
+                   "usr/share/grainbox",
+                   true},
+        // Both present: Debian's layout for games is taken.
+        LayoutCase{"BothLayoutsPreferGames",
+                   "usr/games/grainbox",
+                   {"usr/games", "usr/share/grainbox", "usr/share/games/grainbox"},
+                   "usr/share/games/grainbox",
+                   true},
+        // A build folder has neither: the games layout's folder is named, and found missing.
+        LayoutCase{"NeitherIsNoInstall",
+                   "build/release/grainbox",
+                   {"build/release", "build/share"},
+                   "build/share/games/grainbox",
+                   false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 class PrepareProgramFoldersTest : public ::testing::Test {
  protected:

@@ -496,7 +496,13 @@ class WindowTest : public QObject {
       program.game->world.SetCell(hidden.x(), hidden.y(), CellImported);
       program.game->world.SetPixel(hidden.x(), hidden.y(), 0x123456);
     }
-    QTRY_COMPARE(window.Playfield()->Presented().pixel(hidden) & 0xFFFFFFu, 0x123456u);
+    // The stored word itself, since QImage::pixel() reports any RGB32 pixel as opaque: its top
+    // byte must be 0xFF, or a window system that composes with alpha shows the pixel as a hole.
+    const auto stored = [&window, hidden] {
+      const QImage& presented = window.Playfield()->Presented();
+      return reinterpret_cast<const QRgb*>(presented.constScanLine(hidden.y()))[hidden.x()];
+    };
+    QTRY_COMPARE(stored(), 0xFF123456u);
     QCOMPARE(window.Playfield()->Presented().size(), QSize(1000, 700));
   }
 

@@ -28,7 +28,7 @@ void BatchRunner::DropPendingTick() {
 void BatchRunner::Hold() {
   std::unique_lock lock(mutex_);
   ++holds_;
-  changed_.wait(lock, [this] { return !inWork_; });
+  changed_.wait(lock, [this] { return !inWork_ && loans_ == 0; });
 }
 
 void BatchRunner::Release() {
@@ -48,7 +48,17 @@ void BatchRunner::Rehold(int depth) {
   if (depth <= 0) return;
   std::unique_lock lock(mutex_);
   holds_ += depth;
-  changed_.wait(lock, [this] { return !inWork_; });
+  changed_.wait(lock, [this] { return !inWork_ && loans_ == 0; });
+}
+
+void BatchRunner::Lend() {
+  const std::lock_guard lock(mutex_);
+  ++loans_;
+}
+
+void BatchRunner::GiveBack() {
+  const std::lock_guard lock(mutex_);
+  if (loans_ > 0 && --loans_ == 0) changed_.notify_all();
 }
 
 void BatchRunner::Shutdown() {
@@ -64,8 +74,9 @@ void BatchRunner::Shutdown() {
 
 void BatchRunner::WaitUntilIdle() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock,
-                [this] { return shutdown_ || (!batchActive_ && !startRequested_ && !pending_); });
+  changed_.wait(lock, [this] {
+    return shutdown_ || (!batchActive_ && !startRequested_ && !pending_ && loans_ == 0);
+  });
 }
 
 int64_t BatchRunner::BatchesEnded() {
@@ -75,7 +86,7 @@ int64_t BatchRunner::BatchesEnded() {
 
 template <typename Step>
 bool BatchRunner::CallWork(std::unique_lock<std::mutex>& lock, Step step) {
-  changed_.wait(lock, [this] { return shutdown_ || holds_ == 0; });
+  changed_.wait(lock, [this] { return shutdown_ || (holds_ == 0 && loans_ == 0); });
   if (shutdown_) return false;
   inWork_ = true;
   lock.unlock();

@@ -20,7 +20,8 @@ class BatchWork {
   virtual int64_t BeginBatch() = 0;
   // One cycle; false ends the batch before this cycle (the game has been paused).
   virtual bool RunCycle() = 0;
-  // After the batch's last cycle: the frame of the world as the batch leaves it.
+  // After the batch's last cycle: the frame of the world as the batch leaves it. The world may
+  // be lent to other threads for that (BatchRunner::Lend).
   virtual void EndBatch() = 0;
 };
 
@@ -53,12 +54,20 @@ class BatchRunner {
   int LiftHolds();
   void Rehold(int depth);
 
+  // Lends the world beyond the call of the work under way (or the caller's hold) to other
+  // threads, which read it until GiveBack: no cycle starts and no hold is granted before then,
+  // so the world stays as the call left it while, say, its picture is copied. Loans add up;
+  // GiveBack may come from any thread.
+  void Lend();
+  void GiveBack();
+
   // Ends the runner for good: no call of the work is started any more (a batch under way loses
   // its remaining cycles and its end), and the thread is joined. Waits for the call under way,
   // at most one cycle. Ticks and holds after it do nothing.
   void Shutdown();
 
-  // For tests and benchmarks: waits until no batch runs, waits to start or is pending.
+  // For tests and benchmarks: waits until no batch runs, waits to start or is pending, and the
+  // world is not lent.
   void WaitUntilIdle();
   // The number of batches ended so far.
   int64_t BatchesEnded();
@@ -74,6 +83,7 @@ class BatchRunner {
   std::mutex mutex_;
   std::condition_variable changed_;
   int holds_ = 0;                // nested holds of the window's thread
+  int loans_ = 0;                // loans not yet given back
   bool inWork_ = false;          // the runner's thread is inside a call of the work
   bool startRequested_ = false;  // a batch is to start as soon as nothing holds the world
   bool batchActive_ = false;     // a batch has started and not ended

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/message_box.h"
+#include "update/message_box.h"
 
 class QWidget;
 

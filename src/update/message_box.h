@@ -1,4 +1,6 @@
-// The message boxes that the program's logic and the online update ask the window for.
+// The message boxes that the online update and the program's logic ask the window for. The
+// interface sits here, below both: the update's Qt half asks for boxes through it, and the
+// program's Shell (app/shell.h) extends it.
 #pragma once
 
 #include <string_view>
