@@ -4,8 +4,8 @@
 # as a whole, so a dependency cannot widen what its users see.
 #
 # Each entry is a path below src/: a module folder, or one header of it. Whether a module may use
-# Qt follows from the folder: src/world, src/storage, src/app and the update's core never link Qt,
-# so no Qt header is on their include path; src/ui and src/update/qt do.
+# Qt follows from the folder: src/world, src/storage, src/clip, src/app and the update's core never
+# link Qt, so no Qt header is on their include path; src/ui and src/update/qt do.
 # ARCHITECTURE.md explains the rules; change them here and there together.
 # The program's logic (app) stands above the update and may use these headers of its core; the
 # update never includes app: the message boxes' interface it shares with the Shell is its own.
@@ -17,14 +17,16 @@ set(GRAINBOX_MAY_INCLUDE_update ${GRAINBOX_UPDATE_CORE_HEADERS} storage/ini_file
     storage/write_result.h storage/number_text.h storage/bounded_read.h world/rounding.h)
 set(GRAINBOX_MAY_INCLUDE_update_qt update storage/ini_file.h storage/write_result.h
     storage/number_text.h world/rounding.h)
-set(GRAINBOX_MAY_INCLUDE_app app ${GRAINBOX_UPDATE_CORE_HEADERS} storage world)
+# The clips see their own headers and the file primitives they write with.
+set(GRAINBOX_MAY_INCLUDE_clip clip storage/file_io.h storage/bounded_read.h storage/write_result.h)
+set(GRAINBOX_MAY_INCLUDE_app app ${GRAINBOX_UPDATE_CORE_HEADERS} clip storage world)
 # The thread hand-off sees its own two headers and nothing else of the project.
 set(GRAINBOX_MAY_INCLUDE_handoff app/handoff)
-set(GRAINBOX_MAY_INCLUDE_ui ui update app storage world)
+set(GRAINBOX_MAY_INCLUDE_ui ui update app clip storage world)
 # Who sees app sees the update's header that app/shell.h includes.
-set(GRAINBOX_MAY_INCLUDE_tools world storage app update/message_box.h)
-set(GRAINBOX_MAY_INCLUDE_tests world storage app update ui)
-set(GRAINBOX_MAY_INCLUDE_bench world storage app update/message_box.h ui)
+set(GRAINBOX_MAY_INCLUDE_tools world storage app update/message_box.h clip)
+set(GRAINBOX_MAY_INCLUDE_tests world storage app update ui clip)
+set(GRAINBOX_MAY_INCLUDE_bench world storage app update/message_box.h ui clip)
 
 # The links are made afresh at every configure, so a rule taken out leaves no link behind.
 file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/module-headers)

@@ -9,7 +9,7 @@ set -euo pipefail
 game_packages=(
   build-essential cmake ninja-build pkg-config g++
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-multimedia-dev qt6-wayland
-  libespeak-ng-dev espeak-ng-data libssl-dev
+  libespeak-ng-dev espeak-ng-data libssl-dev libwebp-dev
 )
 # The tests, the benchmarks, the clang build with sanitizers and fuzzers, clang-format, and the
 # tools that look into the Debian package (CPack needs dpkg-dev's dpkg-shlibdeps and `file`;

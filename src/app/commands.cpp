@@ -175,7 +175,8 @@ Point CenterOverMainWindow(const WindowRect& window, int32_t width, int32_t heig
 
 void RestartWholeGame(Game& game, Shell& shell) {
   Trace(game, shell, "RestartGame");
-  const WriteResult deleted = DeleteSession(game.base);
+  // The session file of a copy that does not keep its files is another copy's.
+  const WriteResult deleted = KeepsFiles(game) ? DeleteSession(game.base) : WriteResult{};
   shell.BlankPlayfield(static_cast<uint32_t>(game.options.BGColor));
   Trace(game, shell, "ClearPlayfield");
   const EditStep step(game, EditKind::Restart);

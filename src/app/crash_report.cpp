@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -348,6 +349,13 @@ std::optional<CrashNotice> TakeCrashNotice(const std::filesystem::path& base) {
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(report, error))) {
     return std::nullopt;
   }
+  // A report that could not be moved aside before carries the sticky bit, which means nothing
+  // else on a regular file: it has been told of. The handler makes every new report afresh, so
+  // a new one never has it.
+  struct stat status {};
+  if (lstat(report.c_str(), &status) != 0 || (status.st_mode & S_ISVTX) != 0) {
+    return std::nullopt;
+  }
   const std::string signal = ReportedSignal(report);
   const std::filesystem::path seen = SeenCrashReportPath(base);
   // rename(2) replaces an older report there, and a link there rather than its target.
@@ -356,6 +364,13 @@ std::optional<CrashNotice> TakeCrashNotice(const std::filesystem::path& base) {
   std::string text = "The last run ended abnormally";
   if (!signal.empty()) text += " (" + signal + ")";
   text += ". Its crash report is in \"" + named.string() + "\".";
+  if (error) {
+    // Marked as told where it lies; when even that fails, the next start tells again.
+    if (chmod(report.c_str(), (status.st_mode & 07777) | S_ISVTX) == 0) {
+      text += " It could not be moved to \"" + seen.string() + "\" (" + error.message() +
+              "), so it stays where it is and is not told of again.";
+    }
+  }
   return CrashNotice{text, "Crash Report"};
 }
 

@@ -63,7 +63,8 @@ struct CrashNotice {
 
 // When the last run left a report (a regular file at CrashReportPath), moves it to
 // SeenCrashReportPath, so that it is told of once, and returns the box that names it there. When
-// it cannot be moved, the box names it where it is. Nothing otherwise.
+// it cannot be moved, the box names it where it is and the report is marked as told (its sticky
+// bit), so that the next start is quiet about it; a new report is told again. Nothing otherwise.
 [[nodiscard]] std::optional<CrashNotice> TakeCrashNotice(const std::filesystem::path& base);
 
 }  // namespace grainbox

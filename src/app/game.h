@@ -27,6 +27,16 @@ struct SelectionDrag {
   Point corner2;  // the latest captured move
 };
 
+// Whether this copy keeps its files (the session, the settings and the temporary files of their
+// saves). A copy that does not still reads the settings, starts a new game, and saves games and
+// pictures where the player asks; it never writes, replaces or deletes the session or the
+// settings, and leaves the temporary files in those folders alone.
+enum class FileKeeping {
+  Owner,          // the one running copy on these files, or the only one that can tell
+  OtherCopyOwns,  // a running copy owns them (storage/owner_lock.h)
+  NoHomeFolder,   // an installed copy found no home folder to keep its files in
+};
+
 struct Game {
   // A world of gridWidth x gridHeight cells (the virtual screen) whose files live below `base`
   // (the executable's folder, or an installed copy's data folder): files/, images/ and games/;
@@ -52,7 +62,13 @@ struct Game {
   SelectionDrag selection;
   UndoHistory history;            // the player's edits, to take back (app/edit_history.h)
   RecentCommands recentCommands;  // the last commands dispatched, for a crash report
+  FileKeeping keeping = FileKeeping::Owner;
+  bool saveFailedAtExit = false;  // the stop ended with a save that failed (exit status)
 };
+
+inline bool KeepsFiles(const Game& game) {
+  return game.keeping == FileKeeping::Owner;
+}
 
 // Writes `name` as one line into the trace window while tracing is on.
 void Trace(const Game& game, Shell& shell, std::string_view name);

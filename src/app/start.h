@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/crash_report.h"
 #include "app/game.h"
@@ -31,15 +33,38 @@ namespace grainbox {
 // 13. the session restored, or a fresh playfield for the window's client size;
 // 14. GameStart read from the counter;
 // 15. StartGameTimer, last, with the stored "TimerInterval".
+// A copy that does not keep its files (game.keeping) takes neither step 5 nor step 13's session:
+// it makes no folder, removes nothing, leaves the crash report to the owner and starts a fresh
+// playfield, so that the owner's files are never touched.
 // No step tells the user anything: what the start found is told by ReportStartFindings once the
 // window shows.
+
+// A folder the program keeps files in that cannot serve.
+struct UnusableFolder {
+  std::filesystem::path folder;
+  std::string problem;      // FolderProblem's words: "it is not a folder"
+  std::string consequence;  // what that means: "the settings are not kept"
+};
+
 struct StartFindings {
-  RestoreResult session;                   // how the session was found
-  std::optional<CrashNotice> crashNotice;  // the box for the last run's crash report, if any
+  RestoreResult session;                        // how the session was found
+  std::optional<CrashNotice> crashNotice;       // the box for the last run's crash report, if any
+  FileKeeping keeping = FileKeeping::Owner;     // whether this copy keeps its files
+  std::vector<UnusableFolder> unusableFolders;  // found by an owner after making the folders
+
+  bool AnythingToTell() const;
 };
 StartFindings StartGame(Game& game, Shell& shell, std::ostream& terminal);
 
-// The boxes for what the start found, one after the other: the crash report's, then, for a
+// The folders an owner keeps its files in that cannot serve, in this order: the settings file's
+// folder, the data folder, then files/, games/, images/ and screenshots/ in it (these only when
+// the data folder itself can serve). images/ need only be a folder, since the program only reads
+// it; screenshots/ may be missing, since the first screenshot makes it.
+std::vector<UnusableFolder> FindUnusableFolders(const Game& game);
+
+// The boxes for what the start found, one after the other: the one that says this copy does not
+// keep its files (another copy owns them, or there is no home folder), or else the one that names
+// the folders that cannot serve and what is not kept; then the crash report's; then, for a
 // session file that did not load, the "Restore Session" box, which names the file, why it did
 // not load and where it was kept, or that it could not be kept and will be replaced at the
 // close. Nothing when there is nothing to tell.

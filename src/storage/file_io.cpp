@@ -8,6 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <random>
+
+#include "storage/file_system.h"
 
 namespace grainbox {
 namespace {
@@ -100,6 +103,18 @@ std::string TargetOfTemporary(const std::string& name) {
 }
 
 }  // namespace
+
+std::string TemporaryName(const std::string& target) {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device device;
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  std::string name = target;
+  name += kTemporaryMark;
+  name += '.';
+  for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) name += kLetters[pick(device)];
+  return name;
+}
 
 bool MemorySink::Write(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "storage/bounded_read.h"
-#include "storage/file_system.h"
 #include "storage/write_result.h"
 
 namespace grainbox {
@@ -72,6 +71,10 @@ class FileSource final : public ByteSource {
   uint64_t position_ = 0;
 };
 
+// The system calls the safe write makes (storage/file_system.h, which tests replace).
+class FileSystem;
+FileSystem& SystemFileSystem();
+
 // Replaces the file at `path` by what `write` puts into the sink, without ever leaving a partly
 // written file under that name and without writing through a link. The bytes go to a new file
 // TemporaryPathPattern names in the same folder, created exclusively (so a link or anything else
@@ -89,6 +92,11 @@ WriteResult WriteFileSafely(const std::filesystem::path& path,
 // and digits; `<name>.tmp` alone is what earlier versions used.
 inline constexpr std::string_view kTemporaryMark = ".tmp";
 inline constexpr std::size_t kTemporarySuffixLength = 6;
+
+// A new temporary name for `target` in that form: <target>.tmp. and six random letters and
+// digits. Files written in place by other means (a clip while it records) use it too, so that
+// RemoveStaleTemporaryFiles knows what a killed program left.
+std::string TemporaryName(const std::string& target);
 
 // Removes the files in `folder` that a killed WriteFileSafely left behind: <target>.tmp.XXXXXX and
 // <target>.tmp, for every target name that `isTarget` accepts. Entries of such a name that are

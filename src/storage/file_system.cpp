@@ -1,12 +1,9 @@
-// The system's file calls and random temporary names.
+// The system's file calls, and the random temporary names of file_io.h.
 #include "storage/file_system.h"
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
-
-#include <random>
-#include <string_view>
 
 #include "storage/file_io.h"
 
@@ -29,15 +26,7 @@ class SystemCalls final : public FileSystem {
   int UnlinkAt(int folder, const char* name) override { return unlinkat(folder, name, 0); }
 
   std::string TemporaryName(const std::string& target) override {
-    static constexpr std::string_view kLetters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device device;
-    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-    std::string name = target;
-    name += kTemporaryMark;
-    name += '.';
-    for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) name += kLetters[pick(device)];
-    return name;
+    return grainbox::TemporaryName(target);
   }
 };
 

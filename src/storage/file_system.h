@@ -19,8 +19,8 @@ class FileSystem {
   virtual int Close(int fd) = 0;
   virtual int RenameAt(int fromFolder, const char* from, int toFolder, const char* to) = 0;
   virtual int UnlinkAt(int folder, const char* name) = 0;
-  // A name for a new file beside the file named `target` in the same folder: the target's name,
-  // kTemporaryMark (storage/file_io.h), a dot and kTemporarySuffixLength random letters and digits.
+  // A name for a new file beside the file named `target` in the same folder; the system's is
+  // TemporaryName of storage/file_io.h, random.
   virtual std::string TemporaryName(const std::string& target) = 0;
 };
 

@@ -104,7 +104,7 @@ ProgramFolders ChooseProgramFolders(const std::filesystem::path& executable,
                           : "none of XDG_CONFIG_HOME, XDG_DATA_HOME and HOME is an absolute path";
   }
   if (!folders.problem.empty()) {
-    folders.problem += ", so the program's files are kept beside it";
+    folders.problem += ", so this copy keeps no files";
   }
   return folders;
 }

@@ -53,8 +53,9 @@ ExecutableFolderFacts ProbeExecutableFolder(const std::filesystem::path& executa
 // executable, as a build does. Any other copy is installed: the settings file goes to
 // $XDG_CONFIG_HOME/grainbox and the rest to $XDG_DATA_HOME/grainbox, each base folder taken
 // from its variable only when that holds an absolute path (the XDG rule), else
-// $HOME/.config and $HOME/.local/share. Without an absolute HOME either, that file or folder
-// stays beside the executable, `problem` says so, and only a data folder of XDG's counts as
+// $HOME/.config and $HOME/.local/share. Without an absolute HOME either, that file or folder's
+// path stays beside the executable and `problem` says so: the program then keeps nothing (it
+// must never keep an installed copy's files beside it). Only a data folder of XDG's counts as
 // `installed`. The help page comes from the shared folder whenever the copy is not beside
 // itself. No file system access.
 [[nodiscard]] ProgramFolders ChooseProgramFolders(const std::filesystem::path& executable,

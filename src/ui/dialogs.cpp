@@ -14,8 +14,9 @@
 namespace grainbox {
 
 InputBox::InputBox(const QString& prompt, const QString& title, const QString& proposed,
-                   int frameWidth)
-    : prompt_(new QLabel(prompt, this)),
+                   int frameWidth, QWidget* owner)
+    : QDialog(owner),
+      prompt_(new QLabel(prompt, this)),
       field_(new QLineEdit(proposed, this)),
       ok_(new QPushButton("OK", this)),
       cancel_(new QPushButton("Cancel", this)) {
@@ -57,9 +58,9 @@ int RunModeless(QDialog& dialog) {
   return dialog.result();
 }
 
-std::string RunInputBox(std::string_view prompt, std::string_view title, std::string_view proposed,
-                        QPoint position, int frameWidth) {
-  InputBox box(QtText(prompt), QtText(title), QtText(proposed), frameWidth);
+std::string RunInputBox(QWidget* owner, std::string_view prompt, std::string_view title,
+                        std::string_view proposed, QPoint position, int frameWidth) {
+  InputBox box(QtText(prompt), QtText(title), QtText(proposed), frameWidth, owner);
   if (position.x() >= 0 && position.y() >= 0) PlaceFrameAt(box, position);
   RunModeless(box);
   return box.Answer().toStdString();
@@ -86,10 +87,10 @@ QMessageBox::StandardButton RunMessageBox(QMessageBox& box, std::optional<QPoint
   return clicked != nullptr ? box.standardButton(clicked) : QMessageBox::NoButton;
 }
 
-MessageResult RunCenteredMessage(std::string_view text, std::string_view caption,
+MessageResult RunCenteredMessage(QWidget* owner, std::string_view text, std::string_view caption,
                                  MessageButtons buttons, MessageIcon icon, QPoint position,
                                  Qt::WindowModality modality) {
-  QMessageBox box;
+  QMessageBox box(owner);
   box.setText(BoxText(text));
   box.setTextFormat(Qt::PlainText);
   box.setWindowTitle(BoxText(caption));
@@ -136,9 +137,9 @@ MessageResult RunCenteredMessage(std::string_view text, std::string_view caption
   }
 }
 
-FailedSaveChoice RunFailedSaveBox(std::string_view text, QPoint position,
+FailedSaveChoice RunFailedSaveBox(QWidget* owner, std::string_view text, QPoint position,
                                   QPointer<QMessageBox>& shown) {
-  QMessageBox box;
+  QMessageBox box(owner);
   box.setText(BoxText(text));
   box.setTextFormat(Qt::PlainText);
   box.setWindowTitle(BoxText(kFailedSaveCaption));
@@ -146,15 +147,17 @@ FailedSaveChoice RunFailedSaveBox(std::string_view text, QPoint position,
   QPushButton* retry = box.addButton(QMessageBox::Retry);
   QPushButton* quit = box.addButton(BoxText(kQuitWithoutSavingText), QMessageBox::DestructiveRole);
   box.setDefaultButton(retry);
-  box.setEscapeButton(retry);
+  // Escape and the close button end without saving: a box that came back each time it was sent
+  // away could never be left.
+  box.setEscapeButton(quit);
   shown = &box;
   RunMessageBox(box, position, Qt::ApplicationModal);
   shown = nullptr;
-  return box.clickedButton() == quit ? FailedSaveChoice::Quit : FailedSaveChoice::Retry;
+  return box.clickedButton() == retry ? FailedSaveChoice::Retry : FailedSaveChoice::Quit;
 }
 
-void RunProgramModalMessage(std::string_view text, std::string_view caption) {
-  QMessageBox box;
+void RunProgramModalMessage(QWidget* owner, std::string_view text, std::string_view caption) {
+  QMessageBox box(owner);
   box.setText(BoxText(text));
   box.setTextFormat(Qt::PlainText);
   box.setWindowTitle(BoxText(caption));

@@ -24,7 +24,8 @@ namespace grainbox {
 // 190 x 20, OK at (310, 10) and Cancel at (310, 38), 80 x 20, the edit field at (8, 34) 290 x 24.
 class InputBox : public QDialog {
  public:
-  InputBox(const QString& prompt, const QString& title, const QString& proposed, int frameWidth);
+  InputBox(const QString& prompt, const QString& title, const QString& proposed, int frameWidth,
+           QWidget* owner = nullptr);
 
   QLabel* Prompt() const { return prompt_; }
   QLineEdit* Field() const { return field_; }
@@ -49,10 +50,13 @@ inline constexpr int kMaxAnswerLength = 255;
 // usable and its timer goes on; returns when the dialog is closed.
 int RunModeless(QDialog& dialog);
 
+// The boxes below belong to `owner` (the main window; none in tests), so that a window system
+// that places windows itself (a Wayland compositor) keeps them over it and with it.
+
 // The input box with its top-left corner at `position` (when both coordinates are 0 or more,
 // else centred on the screen); the confirmed text or the empty text.
-std::string RunInputBox(std::string_view prompt, std::string_view title, std::string_view proposed,
-                        QPoint position, int frameWidth);
+std::string RunInputBox(QWidget* owner, std::string_view prompt, std::string_view title,
+                        std::string_view proposed, QPoint position, int frameWidth);
 
 // Runs `box` with its top-left corner at `position` (where given): without modality in a local
 // event loop, or modal as `modality` says. The standard button clicked, or NoButton.
@@ -61,22 +65,23 @@ QMessageBox::StandardButton RunMessageBox(QMessageBox& box, std::optional<QPoint
 
 // A message box with its top-left corner at `position`: without modality in a local event loop,
 // or modal as `modality` says.
-MessageResult RunCenteredMessage(std::string_view text, std::string_view caption,
+MessageResult RunCenteredMessage(QWidget* owner, std::string_view text, std::string_view caption,
                                  MessageButtons buttons, MessageIcon icon, QPoint position,
                                  Qt::WindowModality modality = Qt::NonModal);
 
 // The box of a close whose saves failed: `text` names the files and reasons. Modal for the whole
-// program, since the game has stopped; Retry is the default and what Esc or the box's own close
-// button choose, so that only an explicit choice gives the saves up. The box is kept in `shown`
+// program, since the game has stopped; Retry is the default (Enter), while Esc and the box's
+// own close button quit without saving, as does a box cancelled by a signal, so that the box can
+// always be left and only an explicit choice tries again. The box is kept in `shown`
 // while it is open, so that a signal can cancel it.
 enum class FailedSaveChoice { Retry, Quit };
-FailedSaveChoice RunFailedSaveBox(std::string_view text, QPoint position,
+FailedSaveChoice RunFailedSaveBox(QWidget* owner, std::string_view text, QPoint position,
                                   QPointer<QMessageBox>& shown);
 inline constexpr std::string_view kFailedSaveCaption = "Save Failed";
 inline constexpr std::string_view kQuitWithoutSavingText = "&Quit Without Saving";
 
 // A plain box with OK, modal for the whole program.
-void RunProgramModalMessage(std::string_view text, std::string_view caption);
+void RunProgramModalMessage(QWidget* owner, std::string_view text, std::string_view caption);
 
 // The colour dialog owned by `owner` at `position`; updates the custom colours in place.
 uint32_t RunColourDialog(QWidget* owner, uint32_t colourRef,

@@ -1,6 +1,7 @@
 // Frame placement.
 #include "ui/frame_placement.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <utility>
@@ -26,6 +27,11 @@ void LookForFrame(QPointer<QWidget> window, std::function<void(bool)> then, int 
 
 }  // namespace
 
+bool WindowPositionsAreKnown() {
+  // "wayland", "wayland-egl", "wayland-xcomposite-glx" ...
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void WhenFramed(QWidget& window, std::function<void(bool framed)> then) {
   QPointer<QWidget> guarded(&window);
   QTimer::singleShot(0, &window,
@@ -33,6 +39,7 @@ void WhenFramed(QWidget& window, std::function<void(bool framed)> then) {
 }
 
 void PlaceFrameAt(QWidget& window, QPoint corner) {
+  if (!WindowPositionsAreKnown()) return;
   window.move(corner);
   QPointer<QWidget> guarded(&window);
   WhenFramed(window, [guarded, corner](bool framed) {

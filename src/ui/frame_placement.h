@@ -7,6 +7,11 @@
 
 namespace grainbox {
 
+// Whether a top-level window may place itself on the screen and learn where it is. A Wayland
+// compositor places every window itself and tells no client its place: there a window's
+// position (and any frame corner derived from it) means nothing.
+bool WindowPositionsAreKnown();
+
 // Runs `then` once the window manager has put its frame around the shown `window`, looking for
 // the frame from the event loop every 20 ms, 50 times at most; `then(false)` when no frame came
 // (without a window manager there never is one). Nothing runs once the window is gone.
@@ -16,6 +21,7 @@ void WhenFramed(QWidget& window, std::function<void(bool framed)> then);
 // window is shown. A window not yet framed is placed by its client area, since the window system
 // knows no frame yet; so once the window manager has reported the frame, the window is moved
 // again, this time by the frame. Without a window manager there is no frame and no second move.
+// Where positions are not known, the window is left where the window system puts it.
 void PlaceFrameAt(QWidget& window, QPoint corner);
 
 }  // namespace grainbox

@@ -1,5 +1,6 @@
 // The program's entry: the main window over a world the size of the whole virtual screen.
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include "app/crash_report.h"
 #include "app/game.h"
 #include "app/version.h"
+#include "storage/owner_lock.h"
 #include "storage/program_folders.h"
 #include "ui/main_window.h"
 #include "update/qt/replace_and_restart.h"
@@ -78,25 +80,84 @@ std::optional<std::string> EnvironmentValue(const char* name) {
   return std::string(value);
 }
 
-// Where this copy keeps its files; an installed copy's folders are made, and seeded with the
-// shipped pictures, before anything reads them. What fails is told on the terminal.
-grainbox::ProgramFolders SetUpProgramFolders(const std::filesystem::path& executable) {
+// Without an absolute HOME, the home folder is the password database's, set before anything
+// (Qt included) reads the variable.
+void TakeHomeFromPasswordDatabase() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return;
+  const passwd* entry = getpwuid(getuid());
+  if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
+    setenv("HOME", entry->pw_dir, 1);
+  }
+}
+
+// Where this copy keeps its files, and whether it may.
+struct FileSetUp {
+  grainbox::ProgramFolders folders;
+  grainbox::FileKeeping keeping = grainbox::FileKeeping::Owner;
+  grainbox::OwnerLock lock;  // held for the whole run by the owner
+};
+
+// The folders are made, then the lock is taken in them, before anything reads them; an owner
+// that is installed then seeds its data folder with the shipped pictures (so two first starts
+// never seed it together). An installed copy without a home folder keeps nothing, rather than
+// keep its files beside the executable. What fails is told on the terminal; the start's box
+// names the folders that cannot serve.
+FileSetUp SetUpProgramFolders(const std::filesystem::path& executable) {
+  FileSetUp setUp;
   // The build's own install layout first, then the two any install of the program may have.
   const std::filesystem::path shared = grainbox::InstalledSharedFolder(
       executable, {GRAINBOX_SHARED_FROM_BIN, grainbox::kGamesSharedFromExecutable,
                    grainbox::kSharedFromExecutable});
-  grainbox::ProgramFolders folders = grainbox::ChooseProgramFolders(
-      executable, shared, grainbox::ProbeExecutableFolder(executable, shared), EnvironmentValue);
-  if (!folders.problem.empty()) std::cerr << "grainbox: " << folders.problem << "\n";
-  for (const std::string& problem : grainbox::PrepareProgramFolders(folders)) {
-    std::cerr << "grainbox: " << problem << "\n";
+  const grainbox::ExecutableFolderFacts facts = grainbox::ProbeExecutableFolder(executable, shared);
+  grainbox::ProgramFolders& folders = setUp.folders;
+  folders = grainbox::ChooseProgramFolders(executable, shared, facts, EnvironmentValue);
+  if (!folders.problem.empty()) {
+    std::cerr << "grainbox: " << folders.problem << "\n";
+    if (!facts.writable || facts.beneathInstall) {
+      setUp.keeping = grainbox::FileKeeping::NoHomeFolder;
+      return setUp;
+    }
   }
-  return folders;
+  grainbox::ProgramFolders foldersOnly = folders;
+  foldersOnly.installed = false;  // makes the folders and seeds nothing
+  const std::vector<std::string> problems = grainbox::PrepareProgramFolders(foldersOnly);
+  for (const std::string& problem : problems) std::cerr << "grainbox: " << problem << "\n";
+
+  const std::filesystem::path lockFolders[] = {folders.data, folders.settingsFile.parent_path()};
+  setUp.lock = grainbox::OwnerLock::Take(lockFolders);
+  switch (setUp.lock.State()) {
+    case grainbox::Ownership::OtherCopy:
+      setUp.keeping = grainbox::FileKeeping::OtherCopyOwns;
+      {
+        // One write, so that the lines of copies started together do not run into each other.
+        std::string line = "grainbox: another copy";
+        if (setUp.lock.OwnerPid() > 0)
+          line += " (process " + std::to_string(setUp.lock.OwnerPid()) + ")";
+        line += " owns the files (" + setUp.lock.File().string() +
+                "); this copy keeps neither its session nor its settings\n";
+        std::cerr << line << std::flush;
+      }
+      return setUp;
+    case grainbox::Ownership::NoLock:
+      std::cerr << "grainbox: no lock file could be made (" + setUp.lock.Problem() +
+                       "), so another copy on these files would not be noticed\n";
+      break;
+    case grainbox::Ownership::Owner:
+      break;
+  }
+  if (folders.installed && problems.empty()) {
+    for (const std::string& problem : grainbox::PrepareProgramFolders(folders)) {
+      std::cerr << "grainbox: " << problem << "\n";
+    }
+  }
+  return setUp;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  TakeHomeFromPasswordDatabase();
   // Answered before any window system is needed.
   if (const Request request = ReadArguments(argc, argv); request != Request::StartGame) {
     if (request == Request::PrintHelp) {
@@ -115,10 +176,12 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(":/icons/aaa.svg"));
 
   const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
-  const grainbox::ProgramFolders folders = SetUpProgramFolders(executable);
+  FileSetUp files = SetUpProgramFolders(executable);
+  const grainbox::ProgramFolders& folders = files.folders;
   const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
   grainbox::Game game(std::max(1, desktop.width()), std::max(1, desktop.height()), folders.data,
                       folders.settingsFile);
+  game.keeping = files.keeping;
   game.helpFolder = folders.shipped;
   game.executable = executable;
   // From here a fatal signal leaves a report beside the session and never saves; declared before
@@ -131,8 +194,12 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                    [&window](QSessionManager&) { window.CloseUnattended(); });
   window.Start();
-  const int status = QApplication::exec();
+  int status = QApplication::exec();
   window.Stop();
+  // A stop that could not save has told what it lost, and is no success.
+  if (game.saveFailedAtExit && status == 0) status = 1;
+  // The updated copy that starts next must find the files free.
+  files.lock.Release();
   // An accepted update replaces this executable now that the session and settings are saved.
   if (window.UpdateRestartRequested() && !grainbox::ReplaceAndRestart(executable)) {
     std::cerr << "grainbox: the downloaded update could not be installed and started in place of \""

@@ -43,7 +43,7 @@ class WindowUpdateLink : public UpdateLink {
   MessageResult AskTaskModal(std::string_view text, std::string_view caption,
                              MessageButtons buttons, MessageIcon icon) override {
     const Point corner = CenterOverMainWindow(window_.MainWindowRect(), 200, 200);
-    return RunCenteredMessage(text, caption, buttons, icon, QPoint(corner.x, corner.y),
+    return RunCenteredMessage(&window_, text, caption, buttons, icon, QPoint(corner.x, corner.y),
                               Qt::ApplicationModal);
   }
   void CloseMainWindow() override { window_.close(); }
@@ -101,7 +101,7 @@ void MainWindow::Start() {
   // the frame's, so the client size is corrected once the frame is known.
   WhenFramed(*this, [this](bool) { CorrectPlacementForFrame(); });
   // One after the other: a box's own event loop would otherwise open the second over it.
-  if (found.crashNotice || found.session.start == SessionStart::Damaged) {
+  if (found.AnythingToTell()) {
     QTimer::singleShot(0, this, [this, found] {
       const WorldHold hold(simulation_->Runner());
       ReportStartFindings(game_, *this, found);
@@ -123,10 +123,7 @@ void MainWindow::LoadCursorsAndSounds() {
 void MainWindow::Stop() {
   if (stopped_ || !started_) return;
   stopped_ = true;
-  const QRect frame = frameGeometry();
-  const WindowPlacement placement{frame.x(),      frame.y(),     frame.width(),
-                                  frame.height(), isMaximized(), isMinimized()};
-  StopGame(game_, *this, placement, std::cerr);
+  StopGame(game_, *this, PlacementToStore(), std::cerr);
   if (trace_) trace_->close();
 }
 

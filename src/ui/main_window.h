@@ -20,6 +20,7 @@
 #include "app/game.h"
 #include "app/shell.h"
 #include "app/window_placement.h"
+#include "storage/settings.h"
 #include "ui/mode_cursors.h"
 #include "ui/toolbar_style.h"
 
@@ -186,6 +187,8 @@ class MainWindow : public QWidget, public Shell {
   FramedPlacement PlacementForFrame() const;
   // Once the frame is known, or none came: the stored placement applied around it.
   void CorrectPlacementForFrame();
+  // The window's outer rectangle and state as the settings keep them.
+  WindowPlacement PlacementToStore() const;
   void CreateMainToolbar();
   void FitToolbars();
   void CreateToolsToolbar();

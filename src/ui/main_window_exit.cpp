@@ -20,7 +20,7 @@ bool MainWindow::AskRetryFailedSave(std::string_view text) {
   if (!askOnFailedSave_ || closeUnattended_) return false;
   const Point corner = CenterOverMainWindow(MainWindowRect(), 200, 200);
   const FailedSaveChoice choice =
-      RunFailedSaveBox(text, QPoint(corner.x, corner.y), failedSaveBox_);
+      RunFailedSaveBox(this, text, QPoint(corner.x, corner.y), failedSaveBox_);
   // A signal or the logout during the box cancels it: the close goes on without saving.
   return choice == FailedSaveChoice::Retry && !closeUnattended_;
 }

@@ -41,19 +41,20 @@ MessageResult MainWindow::ShowCenteredMessage(std::string_view text, std::string
                                               MessageButtons buttons, MessageIcon icon) {
   const Point corner = CenterOverMainWindow(MainWindowRect(), 200, 200);
   const HoldsLifted lifted(simulation_->Runner());
-  return RunCenteredMessage(text, caption, buttons, icon, QPoint(corner.x, corner.y));
+  return RunCenteredMessage(this, text, caption, buttons, icon, QPoint(corner.x, corner.y));
 }
 
 void MainWindow::ShowProgramModalMessage(std::string_view text, std::string_view caption) {
   const HoldsLifted lifted(simulation_->Runner());
-  RunProgramModalMessage(text, caption);
+  RunProgramModalMessage(this, text, caption);
 }
 
 std::string MainWindow::AskForNumber(std::string_view prompt, std::string_view title,
                                      std::string_view proposed) {
   const QRect frame = frameGeometry();
   const HoldsLifted lifted(simulation_->Runner());
-  return RunInputBox(prompt, title, proposed, frame.topLeft() + QPoint(40, 150), FrameWidth());
+  return RunInputBox(this, prompt, title, proposed, frame.topLeft() + QPoint(40, 150),
+                     FrameWidth());
 }
 
 uint32_t MainWindow::PickColor(uint32_t colourRef,

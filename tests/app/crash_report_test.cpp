@@ -286,14 +286,25 @@ TEST_F(CrashNoticeTest, NothingToTell) {
   EXPECT_FALSE(TakeCrashNotice(folder.Path()).has_value());
 }
 
-TEST_F(CrashNoticeTest, AReportThatCannotBeMovedIsNamedWhereItIs) {
-  WriteText(CrashReportPath(folder.Path()), "garbage without a signal line");
+TEST_F(CrashNoticeTest, AReportThatCannotBeMovedIsNamedWhereItIsOnce) {
+  const std::filesystem::path report = CrashReportPath(folder.Path());
+  WriteText(report, "garbage without a signal line");
   std::filesystem::create_directories(SeenCrashReportPath(folder.Path()) / "in the way");
 
   const std::optional<CrashNotice> notice = TakeCrashNotice(folder.Path());
   ASSERT_TRUE(notice.has_value());
-  EXPECT_EQ(notice->text, "The last run ended abnormally. Its crash report is in \"" +
-                              CrashReportPath(folder.Path()).string() + "\".");
+  EXPECT_EQ(notice->text.rfind("The last run ended abnormally. Its crash report is in \"" +
+                                   report.string() + "\". It could not be moved to \"" +
+                                   SeenCrashReportPath(folder.Path()).string() + "\" (",
+                               0),
+            0u)
+      << notice->text;
+  // The next starts are quiet; the report is still there, and a new one is told again.
+  EXPECT_FALSE(TakeCrashNotice(folder.Path()).has_value());
+  EXPECT_TRUE(std::filesystem::is_regular_file(report));
+  std::filesystem::remove(report);
+  WriteText(report, "a later crash");
+  EXPECT_TRUE(TakeCrashNotice(folder.Path()).has_value());
 }
 
 }  // namespace

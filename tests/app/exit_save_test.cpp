@@ -63,11 +63,13 @@ TEST_F(ExitSaveTest, BothFilesAreTriedAndEachFailureIsNamed) {
   EXPECT_NE(text.find(settings + " could not be saved: Is a directory\r\n"), std::string::npos);
   EXPECT_NE(text.find("Retry"), std::string::npos);
   EXPECT_NE(text.find("Quit Without Saving"), std::string::npos);
+  // What is lost, for the box; one line for the terminal, where a signal's close tells it all.
+  EXPECT_NE(text.find("Lost then: the game as it is now and the settings of this run."),
+            std::string::npos);
   EXPECT_EQ(SaveFailureLines(failures),
-            "grainbox: " + session +
-                " could not be saved: Is a directory (the file is left as it was)\n"
-                "grainbox: " +
-                settings + " could not be saved: Is a directory (the file is left as it was)\n");
+            "grainbox: not saved at exit: " + session + " could not be saved: Is a directory; " +
+                settings +
+                " could not be saved: Is a directory (the files are left as they were)\n");
 }
 
 TEST_F(ExitSaveTest, ASessionThatCannotBeDeletedIsNamedAsSuch) {
@@ -86,7 +88,7 @@ TEST_F(ExitSaveTest, TheStopEndsTheCyclesThenRetriesFailedSavesWhileAsked) {
   const std::filesystem::path session = SessionPath(game.base);
   const std::filesystem::path inTheWay = session / "inside";
   std::filesystem::create_directories(inTheWay);
-  const std::vector<SaveFailure> failure{{session, "Is a directory", false}};
+  const std::vector<SaveFailure> failure{{session, "Is a directory", false, true}};
   const std::string ask = "AskRetryFailedSave " + SaveFailureText(failure);
 
   // Retried once in vain, then given up: the file stays as it was.
@@ -98,6 +100,7 @@ TEST_F(ExitSaveTest, TheStopEndsTheCyclesThenRetriesFailedSavesWhileAsked) {
     EXPECT_EQ(stop.calls, (std::vector<std::string>{"EndGameCycles", ask, ask}));
     EXPECT_EQ(terminal.str(), SaveFailureLines(failure) + SaveFailureLines(failure));
     EXPECT_TRUE(std::filesystem::is_directory(inTheWay));
+    EXPECT_TRUE(game.saveFailedAtExit);
   }
   // Retried once room has been made: saved, and asked no more. Nothing is saved before the
   // cycles have ended.
@@ -116,6 +119,7 @@ TEST_F(ExitSaveTest, TheStopEndsTheCyclesThenRetriesFailedSavesWhileAsked) {
     EXPECT_EQ(stop.CountOf(ask), 1);
     EXPECT_TRUE(std::filesystem::is_regular_file(session));
     EXPECT_TRUE(std::filesystem::is_regular_file(game.settingsPath));
+    EXPECT_FALSE(game.saveFailedAtExit);
   }
 }
 

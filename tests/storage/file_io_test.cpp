@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/file_system.h"
 #include "support/scratch_folder.h"
 
 namespace grainbox {

@@ -159,6 +159,24 @@ case_bad_arguments_are_reported() {
   expect_status 1 run a.gam --cycles 1 --out no-such-folder/b.gam
 }
 
+case_record_errors_are_reported() {
+  make_world a.gam
+  head -c 1000 a.gam >short.gam
+  expect_status 2 record short.gam --cycles 1 --client 120x260 --out b.webp
+  expect_status 1 record a.gam --cycles 1 --out b.webp
+  expect_status 1 record a.gam --cycles -1 --client 120x260 --out b.webp
+  expect_status 1 record a.gam --cycles 1 --client 120x260 --mixing 2 --out b.webp
+  expect_status 1 record missing.gam --cycles 1 --client 120x260 --out b.webp
+  [ ! -e b.webp ] || fail "a failed record wrote an output"
+  expect_status 1 record a.gam --cycles 1 --client 120x260 --out no-such-folder/b.webp
+  grep -q 'no-such-folder/b.webp: cannot be written' <<<"$err" || fail "not named: $err"
+  # An existing clip is replaced whole, and no temporary file is left beside it.
+  printf 'old' >b.webp
+  expect_status 0 record a.gam --cycles 2 --client 120x260 --out b.webp
+  [ "$(head -c 4 b.webp)" = RIFF ] || fail "not replaced"
+  [ "$(ls)" = "$(printf 'a.gam\nb.webp\nshort.gam\nstderr.txt\nstdout.txt')" ] || fail "left: $(ls)"
+}
+
 case_render_writes_png() {
   make_world a.gam
   "$tool" render a.gam --out a.png

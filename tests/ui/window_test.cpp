@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -83,7 +84,7 @@ QStringList Texts(const QList<QAction*>& actions) {
 
 // Closes the next top-level dialog of type T once it shows, after `check` has looked at it.
 template <typename T>
-void WhenShown(std::function<void(T*)> check) {
+QPointer<QTimer> WhenShown(std::function<void(T*)> check) {
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, check] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -96,6 +97,7 @@ void WhenShown(std::function<void(T*)> check) {
     }
   });
   poll->start(10);
+  return poll;  // deleted once it has found its widget
 }
 
 }  // namespace
@@ -266,16 +268,16 @@ class WindowTest : public QObject {
     window.Stop();
   }
 
-  void PlacementAtTheLimitsStaysOnTheDesktop() {
-    // The playfield is 1000 x 700: the client is at most 1000 x (700 + 180).
+  void PlacementAtTheLimitsStaysOnTheScreen() {
+    // The playfield is 1000 x 700: the client is at most 1000 x (700 + 180), and the window is
+    // moved onto the 1920 x 1200 screen (tests/ui/offscreen_screen.json) from past its edges.
     Program program(0,
                     "[All]\nLeft=2147483647\nTop=-2147483648\nWidth=2147483647\n"
                     "Height=2147483647\n");
     const QRect frame = program.window->frameGeometry();
     QCOMPARE(program.window->size(), QSize(1000, 880));
-    // Pushed to the edges of the window system's 16-bit coordinates, and within them.
-    QCOMPARE(frame.left(), 32767 - frame.width());
-    QVERIFY(frame.top() >= kLowestWindowCoordinate && frame.top() < -32000);
+    QCOMPARE(frame.left() + frame.width(), 1920);
+    QCOMPARE(frame.top(), 0);
   }
 
   void MenusHoldTheirItems() {
@@ -595,23 +597,30 @@ class WindowTest : public QObject {
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("unattended");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("retry once the way is clear") << QStringList{"clear+retry"} << false << true;
-    QTest::newRow("retry, then quit") << QStringList{"retry", "quit"} << false << false;
-    QTest::newRow("a signal under the box") << QStringList{"signal"} << false << false;
-    QTest::newRow("a signal asks nothing") << QStringList{} << true << false;
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("retry once the way is clear")
+        << QStringList{"clear+retry"} << false << true << 1;
+    QTest::newRow("retry, then quit") << QStringList{"retry", "quit"} << false << false << 2;
+    QTest::newRow("a signal under the box") << QStringList{"signal"} << false << false << 1;
+    QTest::newRow("a signal asks nothing") << QStringList{} << true << false << 0;
+    // Sending the box away ends without saving; a second box would be answered and counted.
+    QTest::newRow("escape") << QStringList{"escape", "quit"} << false << false << 1;
+    QTest::newRow("the box's close button") << QStringList{"close", "quit"} << false << false << 1;
   }
 
   void FailedSaveOnClose() {
     QFETCH(QStringList, answers);
     QFETCH(bool, unattended);
     QFETCH(bool, saved);
+    QFETCH(int, boxes);
     Program program;
     MainWindow& window = *program.window;
     const std::filesystem::path session = SessionPath(program.folder.Path());
     std::filesystem::create_directories(session / "inside");
     QStringList texts;
+    QPointer<QTimer> watch;
     std::function<void()> answerNext = [&] {
-      WhenShown<QMessageBox>([&](QMessageBox* box) {
+      watch = WhenShown<QMessageBox>([&](QMessageBox* box) {
         texts << box->text();
         QVERIFY(window.isVisible());  // the window waits for the answer
         const QString answer = answers.value(texts.size() - 1);
@@ -621,7 +630,11 @@ class WindowTest : public QObject {
           return;
         }
         if (texts.size() < answers.size()) answerNext();
-        if (answer == "quit") {
+        if (answer == "escape") {
+          QTest::keyClick(box, Qt::Key_Escape);
+        } else if (answer == "close") {
+          box->close();
+        } else if (answer == "quit") {
           for (QAbstractButton* button : box->buttons()) {
             if (button->text() == "&Quit Without Saving") button->click();
           }
@@ -638,7 +651,8 @@ class WindowTest : public QObject {
     }
     QVERIFY(window.Stopped());
     QVERIFY(!window.isVisible());
-    QCOMPARE(texts.size(), answers.size());
+    delete watch.data();  // the watch for a box that did not come must not see the next row's
+    QCOMPARE(texts.size(), boxes);
     for (const QString& text : texts) {
       QVERIFY2(text.contains(QString::fromStdString("\"" + session.string() +
                                                     "\" could not be saved: Is a directory")),
@@ -648,10 +662,10 @@ class WindowTest : public QObject {
     QCOMPARE(std::filesystem::is_directory(session / "inside"), !saved);
   }
 
-  void StoredPlacementIsAppliedEvenFarOffTheScreen() {
+  void StoredPlacementFarOffTheScreenIsMovedOn() {
     Program program(0, "[All]\nLeft=-3000\nTop=5000\nWidth=0\nHeight=-20\n");
     const QRect frame = program.window->frameGeometry();
-    QCOMPARE(frame.topLeft(), QPoint(-3000, 5000));
+    QCOMPARE(frame.topLeft(), QPoint(0, 1200 - frame.height()));
     QVERIFY(frame.width() >= 1 && frame.height() >= 1);
   }
 
@@ -712,7 +726,7 @@ class WindowTest : public QObject {
       QTest::keyClicks(box->Field(), typed);  // replaces the selected proposal
       QTest::keyClick(box->Field(), static_cast<Qt::Key>(key));
     });
-    const std::string result = RunInputBox("Prompt:", "Title", " 10", QPoint(140, 200), 0);
+    const std::string result = RunInputBox(nullptr, "Prompt:", "Title", " 10", QPoint(140, 200), 0);
     QCOMPARE(QString::fromStdString(result), answer);
   }
 
@@ -721,24 +735,29 @@ class WindowTest : public QObject {
       QCOMPARE(box->pos(), QPoint(140, 200));
       box->close();
     });
-    QCOMPARE(RunInputBox("Prompt:", "Title", " 10", QPoint(140, 200), 0), std::string());
+    QCOMPARE(RunInputBox(nullptr, "Prompt:", "Title", " 10", QPoint(140, 200), 0), std::string());
   }
 
+  // At their corner, and the main window's own, so that a window system that places windows
+  // itself keeps them over it.
   void MessageBoxesSitAtTheirCorner() {
     Program program;
     MainWindow& window = *program.window;
     window.move(100, 50);
     QPoint seen;
     QString caption;
+    QWidget* owner = nullptr;
     WhenShown<QMessageBox>([&](QMessageBox* box) {
       seen = box->pos();
       caption = box->windowTitle();
+      owner = box->parentWidget();
       box->button(QMessageBox::Cancel)->click();
     });
     program.game->options.AskConfirmation = 1;
     window.RunCommand(CmdRestart);
     QCOMPARE(seen, QPoint(340, 250));
     QCOMPARE(caption, QString("Restart Game"));
+    QCOMPARE(owner, &window);
   }
 
   // The Help button's face opens the page beside the program through the desktop's opener, as

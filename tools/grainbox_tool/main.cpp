@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "clip/clip_encoder.h"
+#include "clip/clip_file.h"
 #include "render.h"
 #include "storage/game_file.h"
 #include "world/game_cycle.h"
@@ -28,6 +31,10 @@ constexpr std::string_view kUsage =
     "  grainbox-tool run FILE --cycles N [--client WxH] [--seed N] [--mixing 0|1]\n"
     "                [--minimized] --out FILE\n"
     "  grainbox-tool render FILE --out PNG\n"
+    "  grainbox-tool record FILE --cycles N --client WxH [--seed N] [--mixing 0|1]\n"
+    "                --out CLIP.webp\n"
+    "      a lossless animated WebP of N + 1 frames of 25 ms: the game as loaded, then\n"
+    "      the game after each cycle, as `run` leaves it\n"
     "exit status: 0 done, 1 a bad argument or a file that is missing or cannot be written,\n"
     "2 an invalid game file\n";
 
@@ -250,52 +257,130 @@ int New(Arguments& args) {
   return 0;
 }
 
+// What `run` and `record` share: the seed, "Allow Mixing" and the client size, taken from the
+// command line, and the start of a run of cycles as the game makes it.
+struct CycleArguments {
+  uint64_t seed = 0;  // fixed by default, so that every run of the tool can be repeated
+  std::optional<std::string> mixing;
+  std::optional<Size> client;
+};
+
+CycleArguments TakeCycleArguments(Arguments& args) {
+  CycleArguments taken;
+  if (const auto seedText = args.TakeValue("--seed")) {
+    const auto value = ParseNumber<uint64_t>(*seedText);
+    if (!value) throw BadArgument("--seed must be a number from 0 to 18446744073709551615");
+    taken.seed = *value;
+  }
+  taken.mixing = args.TakeValue("--mixing");
+  if (taken.mixing && *taken.mixing != "0" && *taken.mixing != "1") {
+    throw BadArgument("--mixing must be 0 or 1");
+  }
+  if (const auto clientSize = args.TakeValue("--client")) {
+    taken.client = ParseSize(*clientSize);
+    if (!taken.client) throw BadArgument("--client must be WxH, e.g. 640x480");
+  }
+  return taken;
+}
+
+int64_t TakeCycles(Arguments& args) {
+  const auto cycles = ParseNumber<int64_t>(args.TakeRequired("--cycles"));
+  if (!cycles || *cycles < 0) throw BadArgument("--cycles must be a number of 0 or more");
+  return *cycles;
+}
+
+// The cycles of a game opened from a file, one per timer tick, as the game runs them; nothing is
+// shown, and the clock stands.
+class CycleRun {
+ public:
+  CycleRun(const std::filesystem::path& in, const CycleArguments& taken, bool minimized)
+      : world_(LoadFor(in, taken, options_)),
+        random_(taken.seed),
+        host_(ExtentFor(taken, minimized)) {
+    // As at a program start: the first step negates this to -1.
+    world_.SideDirection = 1;
+    options_.PlayGame = 1;
+    options_.GameSpeed = 1;
+  }
+
+  void Cycle() { RunTimerTick(world_, options_, random_, clock_, host_); }
+  World& Game() { return world_; }
+
+ private:
+  static World LoadFor(const std::filesystem::path& in, const CycleArguments& taken,
+                       Options& options) {
+    if (taken.mixing) options.AllowMixing = *taken.mixing == "1" ? 1 : 0;
+    return OpenGame(in, options);
+  }
+  ClientExtent ExtentFor(const CycleArguments& taken, bool minimized) const {
+    if (minimized) return {0, 0, true};
+    if (taken.client) return {taken.client->width, taken.client->height, false};
+    // Without --client the window shows the whole grid: the toolbar band above it included.
+    return {world_.Width(), world_.Height() + PlayfieldTop, false};
+  }
+
+  Options options_;
+  World world_;
+  Random random_;
+  NullHost host_;
+  GameClock clock_;
+};
+
 int Run(Arguments& args) {
   const std::filesystem::path in = args.TakeFile();
-  const auto cyclesText = args.TakeRequired("--cycles");
-  const auto clientSize = args.TakeValue("--client");
-  const auto seedText = args.TakeValue("--seed");
-  const auto mixingText = args.TakeValue("--mixing");
+  const int64_t cycles = TakeCycles(args);
+  const CycleArguments taken = TakeCycleArguments(args);
   const bool minimized = args.TakeFlag("--minimized");
   const std::filesystem::path out = args.TakeRequired("--out");
   args.ExpectNothingElse();
 
-  const auto cycles = ParseNumber<int64_t>(cyclesText);
-  if (!cycles || *cycles < 0) throw BadArgument("--cycles must be a number of 0 or more");
-  // The default seed is fixed, so that every run of the tool can be repeated.
-  uint64_t seed = 0;
-  if (seedText) {
-    const auto value = ParseNumber<uint64_t>(*seedText);
-    if (!value) throw BadArgument("--seed must be a number from 0 to 18446744073709551615");
-    seed = *value;
-  }
-  Options options;
-  if (mixingText) {
-    if (*mixingText != "0" && *mixingText != "1") throw BadArgument("--mixing must be 0 or 1");
-    options.AllowMixing = *mixingText == "1" ? 1 : 0;
-  }
-  std::optional<Size> client;
-  if (clientSize) {
-    client = ParseSize(*clientSize);
-    if (!client) throw BadArgument("--client must be WxH, e.g. 640x480");
-  }
+  CycleRun run(in, taken, minimized);
+  for (int64_t n = 0; n < cycles; ++n) run.Cycle();
+  Save(run.Game(), out);
+  return 0;
+}
 
-  World world = OpenGame(in, options);
-  // Without --client the window shows the whole grid: the toolbar band above it included.
-  ClientExtent extent{world.Width(), world.Height() + PlayfieldTop, false};
-  if (client) extent = {client->width, client->height, false};
-  if (minimized) extent = {0, 0, true};
+// Each frame of a recorded clip lasts this long: the game's default timer interval.
+constexpr int64_t kRecordFrameMs = 25;
 
-  // As at a program start: the first step negates this to -1.
-  world.SideDirection = 1;
-  Random random(seed);
-  // One cycle per timer tick, as the game runs them; nothing is shown, and the clock stands.
-  options.PlayGame = 1;
-  options.GameSpeed = 1;
-  NullHost host(extent);
-  GameClock clock;
-  for (int64_t n = 0; n < *cycles; ++n) RunTimerTick(world, options, random, clock, host);
-  Save(world, out);
+int Record(Arguments& args) {
+  const std::filesystem::path in = args.TakeFile();
+  const int64_t cycles = TakeCycles(args);
+  const CycleArguments taken = TakeCycleArguments(args);
+  if (!taken.client) throw BadArgument("--client is missing");
+  const std::filesystem::path out = args.TakeRequired("--out");
+  args.ExpectNothingElse();
+  if (cycles > (int64_t{1} << 40)) throw BadArgument("--cycles is too large for a clip");
+
+  CycleRun run(in, taken, false);
+  const World& world = run.Game();
+  if (world.Width() > kMaxClipSide || world.Height() > kMaxClipSide) {
+    throw Failure{kExitError, in.string() + ": a clip's picture is at most " +
+                                  std::to_string(kMaxClipSide) + " pixels a side"};
+  }
+  std::string failure;
+  const std::filesystem::path folder = out.has_parent_path() ? out.parent_path() : ".";
+  std::unique_ptr<ClipFile> file =
+      ClipFile::Create(folder, out.filename().string(), false, failure);
+  if (!file) throw Failure{kExitError, out.string() + ": cannot be written: " + failure};
+  ClipEncoder encoder(world.Width(), world.Height(), *file, kMaxWebPFileBytes);
+  const auto cannotWrite = [&] {
+    const std::string why =
+        encoder.SizeReached() ? "the clip would pass the 4 GiB of a WebP file" : encoder.Failure();
+    return Failure{kExitError, out.string() + ": cannot be written: " + why};
+  };
+
+  std::vector<uint32_t> picture(world.PixelGrid.PixelCount());
+  for (int64_t k = 0; k <= cycles; ++k) {
+    if (k > 0) run.Cycle();
+    const uint32_t* pixels = world.PixelGrid.Pixels();
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = pixels[i] | 0xFF000000u;
+    if (!encoder.Add(picture.data(), k * kRecordFrameMs)) throw cannotWrite();
+  }
+  if (!encoder.Finish((cycles + 1) * kRecordFrameMs)) throw cannotWrite();
+  if (!file->PlaceReplacing(out)) {
+    throw Failure{kExitError, out.string() + ": cannot be written: " + file->Failure()};
+  }
   return 0;
 }
 
@@ -322,6 +407,7 @@ int Main(int argc, char** argv) {
   if (command == "new") return New(args);
   if (command == "run") return Run(args);
   if (command == "render") return Render(args);
+  if (command == "record") return Record(args);
   throw BadArgument("unknown command '" + std::string(command) + "'");
 }
 
