@@ -167,7 +167,9 @@ int main(int argc, char** argv) {
     }
     return std::cout.flush() ? 0 : 1;
   }
-  // One cell is one device pixel: the layout is in pixels, so no scaling of the window.
+  // The layout is in pixels, so the desktop's own scale is not applied. A scale asked for by
+  // QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS still is: then one cell is one logical pixel,
+  // drawn at that scale, and the screen's size (the playfield's) is in logical pixels too.
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   }
