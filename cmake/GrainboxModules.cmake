@@ -9,8 +9,8 @@
 # ARCHITECTURE.md explains the rules; change them here and there together.
 # The program's logic (app) stands above the update and may use these headers of its core; the
 # update never includes app: the message boxes' interface it shares with the Shell is its own.
-set(GRAINBOX_UPDATE_CORE_HEADERS update/executable_swap.h update/message_box.h update/signature.h
-    update/update_config.h update/update_protocol.h)
+set(GRAINBOX_UPDATE_CORE_HEADERS update/executable_swap.h update/message_box.h
+    update/package_managed.h update/signature.h update/update_config.h update/update_protocol.h)
 set(GRAINBOX_MAY_INCLUDE_world world)
 set(GRAINBOX_MAY_INCLUDE_storage storage world)
 set(GRAINBOX_MAY_INCLUDE_update ${GRAINBOX_UPDATE_CORE_HEADERS} storage/ini_file.h

@@ -106,7 +106,8 @@ std::vector<UnusableFolder> FindUnusableFolders(const Game& game) {
                                                    ? game.settingsPath.parent_path()
                                                    : std::filesystem::path(".");
   // Beside the program, the settings file and the data share one folder: named once.
-  const bool shared = std::filesystem::equivalent(settingsFolder, game.base, error);
+  const bool shared = settingsFolder.lexically_normal() == game.base.lexically_normal() ||
+                      std::filesystem::equivalent(settingsFolder, game.base, error);
   if (!shared) check(settingsFolder, FolderUse::Written, "the settings are not kept");
   if (!check(game.base, FolderUse::Written,
              shared ? "the settings, the session, games, pictures and screenshots are not kept"
@@ -133,7 +134,8 @@ void ReportStartFindings(const Game& game, Shell& shell, const StartFindings& fo
     shell.ShowCenteredMessage(
         "Grainbox found no home folder (HOME is not set and the password database has no entry "
         "for this user), so this copy will not keep its session or settings. Saving a game with "
-        "SaveAs still works.",
+        "SaveAs still works, and screenshots (F12) go to \"" +
+            ScreenshotFolder(game.base).string() + "\".",
         "No Home Folder", MessageButtons::Ok, MessageIcon::Warning);
   } else if (!found.unusableFolders.empty()) {
     std::string text = "Grainbox cannot use these folders:\r\n";

@@ -14,6 +14,12 @@ constexpr OptionKey Text(std::string_view name, std::string Options::*member) {
   return {name, "All", OptionType::Text, nullptr, member, -1};
 }
 
+// Keys the program adds, in a section of their own, so that they stay apart from the keys of
+// "All" and "Custom".
+constexpr OptionKey Added(std::string_view name, int32_t Options::*member) {
+  return {name, "Grainbox", OptionType::Number, member, nullptr, -1};
+}
+
 constexpr OptionKey Custom(std::string_view name, int index) {
   return {name, "Custom", OptionType::Number, nullptr, nullptr, index};
 }
@@ -81,6 +87,7 @@ constexpr std::array kKeys = {
     Custom("CustomColor13", 13),
     Custom("CustomColor14", 14),
     Custom("CustomColor15", 15),
+    Added("ParallelMotion", &Options::ParallelMotion),
     Number("Debug", &Options::Debug),
 };
 

@@ -17,7 +17,7 @@ enum class OptionType { Number, Text };
 // value lives in Options; its default is that member's value in a default-constructed Options.
 struct OptionKey {
   std::string_view name;     // the key as stored, e.g. "TimerInterval" or "CustomColor07"
-  std::string_view section;  // "All" or "Custom"
+  std::string_view section;  // "All", "Custom", or "Grainbox" for the keys the program adds
   OptionType type;
   int32_t Options::*number;
   std::string Options::*text;

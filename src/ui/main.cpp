@@ -115,7 +115,16 @@ FileSetUp SetUpProgramFolders(const std::filesystem::path& executable) {
   if (!folders.problem.empty()) {
     std::cerr << "grainbox: " << folders.problem << "\n";
     if (!facts.writable || facts.beneathInstall) {
+      // What the player still saves without being asked (a screenshot) goes to a folder of this
+      // run's own, never beside the executable; the settings there are the defaults.
       setUp.keeping = grainbox::FileKeeping::NoHomeFolder;
+      const char* temporary = std::getenv("TMPDIR");
+      std::string pattern = temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp";
+      pattern += "/grainbox-XXXXXX";
+      if (mkdtemp(pattern.data()) != nullptr) {
+        folders.data = pattern;
+        folders.settingsFile = folders.data / folders.settingsFile.filename();
+      }
       return setUp;
     }
   }

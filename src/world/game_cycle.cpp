@@ -4,26 +4,34 @@
 #include "world/barriers.h"
 #include "world/emission.h"
 #include "world/motion.h"
+#include "world/parallel_motion.h"
 #include "world/streams.h"
 
 namespace grainbox {
 
 void RunGameCycle(World& world, const Options& options, Random& random, GameClock& clock,
-                  Host& host) {
+                  Host& host, MotionThreads* threads) {
   const ClientExtent extent = host.Extent();
   clock.CycleStart = host.ReadCounter();
-  MoveParticles(world, options, random, extent);
-  CheckWorld(world, "MoveParticles");
+  if (options.ParallelMotion != 0 && threads != nullptr) {
+    MoveParticlesParallel(world, options, random, extent, *threads);
+    CheckWorld(world, "MoveParticlesParallel");
+  } else {
+    MoveParticles(world, options, random, extent);
+    CheckWorld(world, "MoveParticles");
+  }
   AddParticles(world, options, random);
   clock.CycleEnd = host.ReadCounter();
   host.UpdateCaption();
 }
 
 void RunTimerTick(World& world, const Options& options, Random& random, GameClock& clock,
-                  Host& host) {
+                  Host& host, MotionThreads* threads) {
   if (options.PlayGame != 0) {
     const int32_t cycles = options.GameSpeed;
-    for (int32_t n = 0; n < cycles; ++n) RunGameCycle(world, options, random, clock, host);
+    for (int32_t n = 0; n < cycles; ++n) {
+      RunGameCycle(world, options, random, clock, host, threads);
+    }
   }
   host.PresentFrame();
 }

@@ -18,15 +18,19 @@ struct GameClock {
   int64_t CycleEnd = 0;
 };
 
-// One cycle: MoveParticles then AddParticles, timed by the counter reads around them, then a
-// caption update. The client size comes from `host.Extent()`, read once.
+class MotionThreads;
+
+// One cycle: the motion step then AddParticles, timed by the counter reads around them, then a
+// caption update. The client size comes from `host.Extent()`, read once. The motion step is
+// MoveParticles, or MoveParticlesParallel on `threads` when "ParallelMotion" is set and
+// `threads` is given.
 void RunGameCycle(World& world, const Options& options, Random& random, GameClock& clock,
-                  Host& host);
+                  Host& host, MotionThreads* threads = nullptr);
 
 // While "PlayGame" is set, "GameSpeed" cycles (RunGameCycle); then, running or paused, one
 // frame. A speed of 0 or less runs no cycle.
 void RunTimerTick(World& world, const Options& options, Random& random, GameClock& clock,
-                  Host& host);
+                  Host& host, MotionThreads* threads = nullptr);
 
 // The world steps of a restart: a cleared playfield, the clock started again, and unless
 // "StartEmpty" the default barriers and streams, painted. The running flag, the speed,

@@ -7,24 +7,12 @@
 #include <iterator>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "world/motion_rules.h"
 
 namespace grainbox {
 namespace {
 
-// Offsets of the mixing move by its draw 0 ... 19; they do not depend on SideDirection.
-// clang-format off
-constexpr int8_t kMixDx[20] = {+1, +1, -1, -1, 0, +1, +1, +1, +1, +1,
-                               -1, -1, -1, -1, -1, -1, -1, 0, +1, +1};
-constexpr int8_t kMixDy[20] = {+1, +1, +1, +1, +1, 0, 0, 0, 0, 0,
-                               0, 0, 0, 0, 0, -1, -1, -1, -1, -1};
-// clang-format on
-
-int32_t Clamp(int64_t value, int32_t high) {
-  return static_cast<int32_t>(value < 0 ? 0 : (value > high ? high : value));
-}
+using namespace motion;
 
 // The draws of a step's mixing moves, made ahead in chunks so that the loop takes one without a
 // branch, and so that the forecast below can read the draws still to come. The step counts the
@@ -71,121 +59,12 @@ class DrawQueue {
   int8_t ring_[kRing] = {};
 };
 
-// Everything a step reads once, so the loop works on locals.
-struct Step {
-  World& world;
-  ParticleHot* __restrict hot;
-  const int32_t* __restrict colours;  // by cold index
-  int32_t* __restrict cells;
-  uint32_t* __restrict pixels;
-  int32_t width;
-  int32_t height;
-  int32_t capacity;
-  int32_t clampWidth;   // the client width: mixing targets are clamped to 0 ... clampWidth
-  int32_t clampHeight;  // and 0 ... clampHeight, not to the visible or the grid's last cell
-  uint32_t background;
-  int32_t d;  // this step's SideDirection
-
-  // A grain at (x, y) is on the fast path when its five candidates lie inside the grid and it is
-  // above the floor: 1 <= x <= W - 2 and 0 <= y < rowLimit. Dead records (x = -1) are not.
-  uint32_t innerColumns;  // W - 2, or 0 for a grid narrower than 3
-  uint32_t rowLimit;      // min(H - 1, floor row), at least 0
-  // With both clamps at 0 or more, a mixing target clamped to them lies inside the grid when it
-  // is at most (mixColumn, mixRow). A negative clamp puts every target outside, where it meets a
-  // barrier: such mixing moves draw and do nothing.
-  bool mixActs;
-  int32_t mixColumn;  // min(clampWidth, W - 1), at least 0
-  int32_t mixRow;     // min(clampHeight, H - 1), at least 0
-
-  std::size_t Index(int32_t x, int32_t y) const {
-    return static_cast<std::size_t>(x) +
-           static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-  }
-  bool Fast(int32_t x, int32_t y) const {
-    return static_cast<uint32_t>(x) - 1u < innerColumns && static_cast<uint32_t>(y) < rowLimit;
-  }
-  // The mixing move of the grain in slot i at (x, y), all five neighbours taken; any position.
-  void Mix(int32_t i, int32_t x, int32_t y, int draw) {
-    const int32_t tx = Clamp(int64_t{x} + kMixDx[draw], clampWidth);
-    const int32_t ty = Clamp(int64_t{y} + kMixDy[draw], clampHeight);
-    // Only a grain whose cell still names it may trade cells: a grain whose cell a spout has
-    // cleared, and which another grain has taken since, would otherwise hand out a cell state
-    // it does not own, leaving a cell that names a record lying elsewhere.
-    if (world.CellAt(x, y) != i) return;
-    const int32_t s = world.CellAt(tx, ty);
-    if (s >= 1 && s <= capacity) {
-      std::swap(hot[i], hot[s]);
-    } else if (s == CellEmpty) {
-      hot[i].x = static_cast<int16_t>(tx);
-      hot[i].y = static_cast<int16_t>(ty);
-    } else {
-      return;
-    }
-    const std::size_t from = Index(x, y);
-    const std::size_t to = Index(tx, ty);
-    std::swap(pixels[from], pixels[to]);
-    std::swap(cells[from], cells[to]);
-  }
-
-  // What became of a grain off the fast path.
-  enum class Outcome { Dead, Moved, Stuck };
-  struct Visited {
-    Outcome outcome;
-    int32_t x;  // where a stuck grain lies
-    int32_t y;
-  };
-
-  // A grain off the fast path: dead, on or below the floor, at the grid's edge, or naming a cell
-  // off the grid (a far one among them). A stuck grain has found no empty candidate; with
-  // mixing, its mixing move follows. A grain the floor removed counts as moved: it was live.
-  Visited Slow(int32_t i, bool floorOn, int64_t floorRow) {
-    ParticleHot& grain = hot[i];
-    // A far record is read and killed through the table, and never moves.
-    const bool far = grain.x == kFarX;
-    const ParticlePosition at =
-        far ? world.ParticleTable.Position(i) : ParticlePosition{grain.x, grain.y};
-    const int32_t x = at.x;
-    if (x == kDeadX) return {Outcome::Dead, x, at.y};
-    const int32_t y = at.y;
-    if (floorOn && y >= floorRow) {
-      if (far) {
-        world.ParticleTable.Kill(i);
-      } else {
-        grain.x = kDeadX;
-      }
-      world.ClearCell(x, y, background);
-      return {Outcome::Moved, x, y};
-    }
-    // Outside cells block, so only a record on the grid or next to it can move, and its new
-    // position fits the hot part. Wide arithmetic, since a record loaded from a file may hold
-    // any coordinates.
-    const int64_t x64 = x;
-    const int64_t y64 = y;
-    const int64_t candidates[5][2] = {
-        {x64, y64 + 1}, {x64 - d, y64}, {x64 + d, y64}, {x64 - d, y64 + 1}, {x64 + d, y64 + 1}};
-    for (const auto& c : candidates) {
-      if (c[0] < 0 || c[0] >= width || c[1] < 0 || c[1] >= height) continue;
-      const int32_t cx = static_cast<int32_t>(c[0]);
-      const int32_t cy = static_cast<int32_t>(c[1]);
-      const std::size_t target = Index(cx, cy);
-      if (cells[target] != CellEmpty) continue;
-      grain.x = static_cast<int16_t>(cx);
-      grain.y = static_cast<int16_t>(cy);
-      world.ClearCell(x, y, background);
-      pixels[target] = static_cast<uint32_t>(colours[grain.cold]);
-      cells[target] = i;
-      return {Outcome::Moved, x, y};
-    }
-    return {Outcome::Stuck, x, y};
-  }
-};
-
 // Without mixing, piles stay and falling grains move, so the tests in order are well predicted,
 // and the writes need not wait for the cells read (an outcome chosen by arithmetic measured twice
 // as slow on a falling block). A grain that stays writes nothing. Nothing is requested ahead:
 // slot order mostly follows position here (falling grains, settled piles, passes over dead
 // slots), the processor's own prefetching keeps up, and requests measured 20-50 % slower.
-int32_t MoveAllSettling(Step& step, bool floorOn, int64_t floorRow) {
+int32_t MoveAllSettling(Step& step) {
   ParticleHot* __restrict const hot = step.hot;
   const int32_t* __restrict const colours = step.colours;
   int32_t* __restrict const cells = step.cells;
@@ -204,7 +83,7 @@ int32_t MoveAllSettling(Step& step, bool floorOn, int64_t floorRow) {
       // Dead records are passed over here: a table that has lost most of its grains is mostly
       // dead records, and the call cost a table of them twice as long as the whole pass.
       if (x == kDeadX) continue;
-      live += step.Slow(i, floorOn, floorRow).outcome != Step::Outcome::Dead ? 1 : 0;
+      live += step.Slow(i).outcome != Step::Outcome::Dead ? 1 : 0;
       continue;
     }
     ++live;
@@ -243,49 +122,6 @@ int32_t MoveAllSettling(Step& step, bool floorOn, int64_t floorRow) {
   return live;
 }
 
-// With mixing, almost every grain of a pile is stuck and draws, and the step is bound by the work
-// per slot as much as by memory (a pile of 10,000 grains, all in the first two cache levels,
-// takes three quarters of the time a slot that one of 1,000,000 takes). So the common case gets a
-// path of its own with nothing to clamp: a grain whose five candidates and twenty mixing targets
-// all lie inside the grid, above the floor and inside the clamps. It reads every move as one offset
-// from a table, and the grains outside it (the grid's edges, the top row, grains below a narrowed
-// client) take the general path.
-struct Interior {
-  uint32_t columns;  // x - 1 < columns: 1 <= x <= min(W - 2, mixColumn - 1)
-  uint32_t rows;     // y - 1 < rows: 1 <= y <= min(rowLimit - 1, mixRow - 1)
-
-  static Interior Of(const Step& step) {
-    if (!step.mixActs) return {0, 0};
-    const int64_t columns = std::min<int64_t>(step.width - 2, step.mixColumn - 1);
-    const int64_t rows = std::min<int64_t>(int64_t{step.rowLimit} - 1, step.mixRow - 1);
-    return {static_cast<uint32_t>(std::max<int64_t>(columns, 0)),
-            static_cast<uint32_t>(std::max<int64_t>(rows, 0))};
-  }
-  bool Holds(int32_t x, int32_t y) const {
-    return static_cast<uint32_t>(x) - 1u < columns && static_cast<uint32_t>(y) - 1u < rows;
-  }
-};
-
-// The moves of an interior grain by the index ctz(empty candidates), or kStuck + draw for a
-// mixing move: cell offset, and the change of its coordinates.
-struct MoveTable {
-  static constexpr int kStuck = 5;
-  std::ptrdiff_t offset[kStuck + 20];
-  int32_t dx[kStuck + 20];
-  int32_t dy[kStuck + 20];
-
-  MoveTable(int32_t d, std::ptrdiff_t width) {
-    // The five candidates in order: below, side -d, side +d, diagonal -d, diagonal +d.
-    const int32_t candidateDx[kStuck] = {0, -d, d, -d, d};
-    const int32_t candidateDy[kStuck] = {1, 0, 0, 1, 1};
-    for (int k = 0; k < kStuck + 20; ++k) {
-      dx[k] = k < kStuck ? candidateDx[k] : kMixDx[k - kStuck];
-      dy[k] = k < kStuck ? candidateDy[k] : kMixDy[k - kStuck];
-      offset[k] = dx[k] + dy[k] * width;
-    }
-  }
-};
-
 // Once slot order no longer follows position (a pile that has mixed for a while), every grain's
 // cells lie at a random place of the grids, and waiting for them dominated the step. So what a
 // grain will touch is requested in stages ahead of its visit, each using what the one before
@@ -309,13 +145,6 @@ constexpr int32_t kTargetAhead = 16;
 // The queue is topped up once per block of slots, not once per slot.
 constexpr int32_t kBlock = 64;
 static_assert(kBlock + kTargetAhead < static_cast<int32_t>(DrawQueue::kAhead));
-
-// A hot record's 8 bytes as one word, to compare two records in one go.
-inline uint64_t Bits(const ParticleHot& record) {
-  uint64_t bits;
-  std::memcpy(&bits, &record, sizeof bits);
-  return bits;
-}
 
 // Which of the five candidates of a grain is the first empty one (0 ... 4, or MoveTable::kStuck
 // for none), by the empty cells near it: bits 0 ... 2 the cells x - 1, x, x + 1 on the row
@@ -365,7 +194,7 @@ class FirstEmpty {
 #endif
 }
 
-int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow) {
+int32_t MoveAllMixing(Step& step, Random& random) {
   // Everything the loop uses is a local, so that no store to the grids or the table makes the
   // compiler read it again.
   ParticleHot* __restrict const hot = step.hot;
@@ -439,7 +268,7 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
           ++dead;
           return;
         }
-        const Step::Visited visited = step.Slow(i, floorOn, floorRow);
+        const Step::Visited visited = step.Slow(i);
         dead += visited.outcome == Step::Outcome::Dead ? 1 : 0;
         if (visited.outcome == Step::Outcome::Stuck)
           step.Mix(i, visited.x, visited.y, queue.At(made++));
@@ -513,35 +342,44 @@ int32_t MoveAllMixing(Step& step, Random& random, bool floorOn, int64_t floorRow
 
 }  // namespace
 
-void MoveParticles(World& world, const Options& options, Random& random, ClientExtent extent) {
+namespace motion {
+
+Step MakeStep(World& world, const Options& options, ClientExtent extent, int32_t d) {
   const int32_t clientWidth = extent.minimised ? 0 : extent.width;
   const int32_t clientHeight = extent.minimised ? 0 : extent.height;
-  const int32_t d = world.SideDirection = -world.SideDirection;
   const bool floorOn = !extent.minimised;
   const int64_t floorRow = static_cast<int64_t>(clientHeight) - 1 - PlayfieldTop;
   const int32_t width = world.Width();
   const int32_t height = world.Height();
   int64_t rowLimit = std::max(height - 1, 0);
   if (floorOn) rowLimit = std::clamp<int64_t>(floorRow, 0, rowLimit);
-  Step step{world,
-            world.ParticleTable.Hot(),
-            world.ParticleTable.Colours(),
-            world.CellGrid.data(),
-            world.PixelGrid.Pixels(),
-            width,
-            height,
-            world.ParticleTable.Capacity(),
-            clientWidth,
-            clientHeight,
-            static_cast<uint32_t>(options.BGRBGColor),
-            d,
-            static_cast<uint32_t>(std::max(width - 2, 0)),
-            static_cast<uint32_t>(rowLimit),
-            clientWidth >= 0 && clientHeight >= 0,
-            std::clamp(clientWidth, 0, std::max(width - 1, 0)),
-            std::clamp(clientHeight, 0, std::max(height - 1, 0))};
-  world.LiveCount = options.AllowMixing != 0 ? MoveAllMixing(step, random, floorOn, floorRow)
-                                             : MoveAllSettling(step, floorOn, floorRow);
+  return Step{world,
+              world.ParticleTable.Hot(),
+              world.ParticleTable.Colours(),
+              world.CellGrid.data(),
+              world.PixelGrid.Pixels(),
+              width,
+              height,
+              world.ParticleTable.Capacity(),
+              clientWidth,
+              clientHeight,
+              static_cast<uint32_t>(options.BGRBGColor),
+              d,
+              static_cast<uint32_t>(std::max(width - 2, 0)),
+              static_cast<uint32_t>(rowLimit),
+              clientWidth >= 0 && clientHeight >= 0,
+              std::clamp(clientWidth, 0, std::max(width - 1, 0)),
+              std::clamp(clientHeight, 0, std::max(height - 1, 0)),
+              floorOn,
+              floorRow};
+}
+
+}  // namespace motion
+
+void MoveParticles(World& world, const Options& options, Random& random, ClientExtent extent) {
+  const int32_t d = world.SideDirection = -world.SideDirection;
+  Step step = MakeStep(world, options, extent, d);
+  world.LiveCount = options.AllowMixing != 0 ? MoveAllMixing(step, random) : MoveAllSettling(step);
 }
 
 }  // namespace grainbox

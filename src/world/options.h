@@ -45,6 +45,9 @@ struct Options {
           VirusColor = 8388736;
   std::array<int32_t, kCustomColourCount> CustomColor{};
   int32_t Debug = 0;
+  // Added keys, kept in a section of their own. Nonzero: the motion step runs in bands on many
+  // threads (MoveParticlesParallel) when the program hands the cycle its threads.
+  int32_t ParallelMotion = 0;
 };
 
 }  // namespace grainbox

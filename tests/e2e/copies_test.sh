@@ -217,18 +217,28 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   use_layout installed
   bin_folder=$(dirname "$exe")
   chmod 755 "$E2E_TMP" "$E2E_TMP/layout" "$E2E_TMP/layout/prefix"
-  chmod 777 "$bin_folder" "$E2E_TMP/elsewhere"
+  mkdir -p "$E2E_TMP/stranger-tmp"
+  chmod 777 "$bin_folder" "$E2E_TMP/elsewhere" "$E2E_TMP/stranger-tmp"
   chmod 755 "$exe"
   before=$(ls -A "$bin_folder")
   layout=homeless
   (cd "$E2E_TMP/elsewhere" &&
     exec setpriv --reuid="$stranger" --regid="$stranger" --clear-groups \
-      env -u HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME "$exe" >>"$log" 2>&1) &
+      env -u HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME TMPDIR="$E2E_TMP/stranger-tmp" "$exe" \
+      >>"$log" 2>&1) &
   pid_H=$!
   E2E_PIDS+=($pid_H)
   window_h=$(copy_window) || fail "no window for a user without a home folder: $(cat "$log")"
   box=$(wait_window '^No Home Folder$' 15) || fail "no box for a user without a home folder"
   keys_to "$box" Return
+  # A screenshot, saved without a question, goes to a folder of the run's own.
+  keys_to "$window_h" F12
+  for _ in $(seq 50); do
+    compgen -G "$E2E_TMP/stranger-tmp/grainbox-*/screenshots/*.png" >/dev/null && break
+    sleep 0.1
+  done
+  compgen -G "$E2E_TMP/stranger-tmp/grainbox-*/screenshots/*.png" >/dev/null ||
+    fail "the screenshot of a copy without a home folder is not in its own folder"
   close_copy "$window_h"
   no_box_within '^Save Failed$' 1 "nothing is to be saved"
   ends "$pid_H" "the close without a home folder"

@@ -243,6 +243,13 @@ read_buttons() {
     fail "the buttons could not be read over AT-SPI"
 }
 
+# window_texts WINDOW: the labels' texts of the program's showing window named WINDOW (a box's
+# caption), one a line (window_texts.py).
+window_texts() {
+  /usr/bin/python3 "$E2E_DIR/window_texts.py" Grainbox "$1" ||
+    fail "the texts of the window '$1' could not be read over AT-SPI"
+}
+
 # button_of ID: "x y width height" on the screen of the button that sends command ID, as
 # read_buttons last saw it; fails when no such button shows (call it as box=$(button_of ID), so
 # that the failure ends the script).

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# lintian on the Debian package: every tag of level warning or above fails, and so does a tag
-# that a newer lintian lists under a level this one does not fail on.
+# lintian on the Debian package: any error or warning fails, told by lintian's exit status and
+# by the report's "E:" and "W:" lines alike.
 #   lintian_test.sh PACKAGE_DIR PACKAGE_VERSION
 set -euo pipefail
 deb=$1/grainbox_${2}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || { echo "FAIL: no package $deb" >&2; exit 1; }
-command -v lintian >/dev/null || { echo "FAIL: lintian is not installed (tools/install-deps.sh)" >&2; exit 1; }
-report=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>/dev/null) || {
-  echo "FAIL: lintian reports:" >&2
-  echo "$report" >&2
+fail() {
+  echo "FAIL: $*" >&2
   exit 1
 }
-if grep -E '^[EW]: ' <<<"$report" >&2; then
-  echo "FAIL: lintian reports the errors or warnings above" >&2
-  exit 1
+[ -f "$deb" ] || fail "no package $deb"
+command -v lintian >/dev/null || fail "lintian is not installed (tools/install-deps.sh)"
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+status=0
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$output" 2>&1 || status=$?
+# Run as root, lintian first says that it would rather not be; that line is no finding.
+report=$(grep -v '^running with root privileges is not recommended!$' "$output" || true)
+if [ "$status" -ne 0 ] || grep -Eq '^[EW]: ' <<<"$report"; then
+  fail "lintian (exit status $status) reports:
+$report"
 fi
 echo "ok: lintian reports no error and no warning for $(basename "$deb")"

@@ -123,7 +123,10 @@ constexpr std::string_view kDefaultSettingsFile =
     "CustomColor12= 0\n"
     "CustomColor13= 0\n"
     "CustomColor14= 0\n"
-    "CustomColor15= 0\n";
+    "CustomColor15= 0\n"
+    "\n"
+    "[Grainbox]\n"
+    "ParallelMotion= 0\n";
 
 TEST_F(SettingsTest, FirstSaveWithoutAFileWritesTheDefaultsInTheFileOrder) {
   const Options options = Load();
@@ -138,6 +141,7 @@ TEST_F(SettingsTest, SavedValuesKeepTheirPlacesAndReadBack) {
   saved.PMax = 1234;
   saved.GameSpeed = -3;
   saved.CutName = "Barriers";
+  saved.ParallelMotion = 1;
   for (int i = 0; i < kCustomColourCount; ++i) saved.CustomColor[std::size_t(i)] = 1000 + i;
   ASSERT_TRUE(SaveSettings(path, saved, kNormalWindow));
 
@@ -155,6 +159,7 @@ TEST_F(SettingsTest, SavedValuesKeepTheirPlacesAndReadBack) {
   replace("CutName=     All     \n", "CutName=Barriers\n");
   replace("GameSpeed= 1\n", "GameSpeed=-3\n");
   replace("PMax= 1000000\n", "PMax= 1234\n");
+  replace("ParallelMotion= 0\n", "ParallelMotion= 1\n");
   for (int i = 0; i < kCustomColourCount; ++i) {
     const std::string name = std::string("CustomColor") + (i < 10 ? "0" : "") + std::to_string(i);
     replace(name + "= 0\n", name + "= " + std::to_string(1000 + i) + "\n");

@@ -92,6 +92,20 @@ case_run_with_seed_repeats() {
   expect_value valid yes
 }
 
+# The banded step gives one world on any number of threads, and another than the slot-order step.
+case_run_parallel_repeats_on_any_thread_count() {
+  make_world a.gam
+  "$tool" run a.gam --cycles 150 --seed 42 --out serial.gam
+  "$tool" run a.gam --cycles 150 --seed 42 --parallel 1 --out one.gam
+  "$tool" run a.gam --cycles 150 --seed 42 --parallel 3 --out three.gam
+  "$tool" run a.gam --cycles 150 --seed 42 --parallel 0 --out every.gam
+  cmp -s one.gam three.gam || fail "1 and 3 threads differ"
+  cmp -s one.gam every.gam || fail "1 thread and one a core differ"
+  if cmp -s one.gam serial.gam; then fail "--parallel made no difference"; fi
+  info=$("$tool" info three.gam)
+  expect_value valid yes
+}
+
 case_run_minimized_keeps_every_grain() {
   make_world a.gam
   "$tool" run a.gam --cycles 100 --out b.gam
@@ -152,6 +166,8 @@ case_bad_arguments_are_reported() {
   expect_status 1 new --grid 10x10 --client 10x10 --pmax 99999999999 --out b.gam
   expect_status 1 run a.gam --cycles many --out b.gam
   expect_status 1 run a.gam --cycles 1 --mixing 2 --out b.gam
+  expect_status 1 run a.gam --cycles 1 --parallel -1 --out b.gam
+  expect_status 1 run a.gam --cycles 1 --parallel lots --out b.gam
   expect_status 1 run a.gam --cycles 1 --out
   expect_status 1 info a.gam extra
   [ "$(wc -l <stderr.txt)" -eq 1 ] || fail "expected one line on stderr: $err"

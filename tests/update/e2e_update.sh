@@ -4,6 +4,10 @@
 # session saved, replaces itself, and the next version starts with that session. The folder
 # then holds the executable, its ".old" and no ".new".
 #
+# First the same program runs as a package's /usr/games/grainbox, run by root who could write
+# there: it is told of the next version, asks the server for nothing more, and /usr is left as
+# it was, the executable byte for byte.
+#
 #   e2e_update.sh SOURCE_DIR GRAINBOX GRAINBOX_TOOL BUILD_DIR_NEXT
 #
 # GRAINBOX is a build of the source's version; the next one (its minor number plus one) is
@@ -61,21 +65,89 @@ INI
 touch -d '1 hour ago' "$folder/files/session.gam"
 touch "$work/started"
 
-echo "== $old running, Online Update from the Help button's menu"
 start_x 1280x1024
 start_accessibility
+
+# Help's menu, then its "Online Update"; waits for the box of that caption and prints its id.
+online_update() {
+  click_button 534 arrow  # Help's menu: its second item
+  sleep 0.5
+  xdotool key Down Down Return
+  wait_window '^Online Update$' 30
+}
+
+echo "== $old as the package's /usr/games/grainbox, offered $new"
+# In a mount namespace of its own, /usr is the system's with a layer over it that holds the
+# package's program and shared folder; every write to /usr lands in that layer, which lies on
+# a tmpfs of the namespace. When the program has ended, the layer's listing and the executable
+# are copied out for the checks.
+managed=$work/managed
+mkdir -p "$managed/layer" "$managed/home/.config/grainbox"
+cat >"$managed/home/.config/grainbox/grainbox.ini" <<INI
+[Update]
+UpdateHost=127.0.0.1:$port
+UpdatePublisher=Grainbox E2E Publisher
+UpdateCertificate=$work/publisher-cert.pem
+UpdateTimeoutMs=10000
+INI
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$managed/home" unshare --mount --propagation private bash -s -- "$program" "$managed" \
+  <<'NAMESPACE' >"$managed/namespace.log" 2>&1 &
+set -euo pipefail
+program=$1 out=$2
+layer=$out/layer
+mount -t tmpfs tmpfs "$layer"
+mkdir -p "$layer/upper/games" "$layer/upper/share/games/grainbox/images" "$layer/work"
+cp "$program" "$layer/upper/games/grainbox"
+chmod 0755 "$layer/upper/games/grainbox"
+mount -t overlay overlay -o "lowerdir=/usr,upperdir=$layer/upper,workdir=$layer/work" /usr
+listing() { (cd "$layer/upper" && find . -printf '%p %y %s %T@\n' | sort); }
+listing >"$out/usr.before"
+/usr/games/grainbox >"$out/program.log" 2>&1 &
+echo $! >"$out/pid"
+wait $! || true
+listing >"$out/usr.after"
+cp /usr/games/grainbox "$out/executable.after"
+NAMESPACE
+namespace_pid=$!
+E2E_PIDS+=($namespace_pid)
+window=$(wait_window "$(title_pattern)" 30) ||
+  fail "the package's program showed no main window: $(cat "$managed"/*.log)"
+managed_pid=$(cat "$managed/pid")
+E2E_PIDS+=($managed_pid)
+sleep 1
+requests_before=$(grep -c 'HTTP/1.0' "$work/server.log" || true)
+box=$(online_update) || fail "no Online Update box for the package's program"
+said=$(window_texts 'Online Update')
+grep -Fq "This copy belongs to the system's package manager, which updates it" <<<"$said" ||
+  fail "the package's program said: $said"
+keys_to "$box" Return
+sleep 2
+! xdotool search --onlyvisible --name '^Online Update$' >/dev/null 2>&1 ||
+  fail "another Online Update box followed"
+requests=$(tail -n +$((requests_before + 1)) "$work/server.log" | grep 'HTTP/1.0' || true)
+grep -q 'grainbox\.ver' <<<"$requests" || fail "the server was not asked for the version"
+! grep -q 'grainbox\.new' <<<"$requests" || fail "the package's program asked for the download: $requests"
+pass "the package's program was told of $new by the server, and asked for no download"
+
+kill -TERM "$managed_pid"
+wait_exit "$namespace_pid" 20 || fail "the package's program did not end on SIGTERM"
+[ -s "$managed/usr.after" ] || fail "the namespace left no findings: $(cat "$managed/namespace.log")"
+diff -u "$managed/usr.before" "$managed/usr.after" >&2 || fail "the package's program wrote below /usr"
+cmp -s "$managed/executable.after" "$program" || fail "/usr/games/grainbox changed"
+pass "/usr holds what the package put there, the executable byte for byte"
+
+echo "== $old running, Online Update from the Help button's menu"
 (cd "$folder" && exec ./grainbox >"$work/program-$old.log" 2>&1) &
 old_pid=$!
 E2E_PIDS+=($old_pid)
 window=$(wait_window "$(title_pattern)" 30) || fail "$old showed no main window"
 sleep 1
-click_button 534 arrow  # Help's menu: its second item
-sleep 0.5
-xdotool key Down Down Return
+box=$(online_update) || fail "no question 'available'"
 
 # "Update available. Download and install?", then "Download complete. Install and restart?"
 for question in available complete; do
-  box=$(wait_window '^Online Update$' 30) || fail "no question '$question'"
+  [ "$question" = available ] || box=$(wait_window '^Online Update$' 30) ||
+    fail "no question '$question'"
   keys_to "$box" Return
   for _ in $(seq 100); do
     xdotool search --onlyvisible --name '^Online Update$' 2>/dev/null | grep -qx "$box" || break

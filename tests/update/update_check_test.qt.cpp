@@ -17,6 +17,7 @@
 
 #include "support/scratch_folder.h"
 #include "update/local_server.h"
+#include "update/package_managed.h"
 #include "update/test_publisher.h"
 
 namespace grainbox {
@@ -266,6 +267,39 @@ TEST_F(UpdateCheckTest, CancellingAtEitherQuestion) {
   EXPECT_EQ(ReadText(folder_ / "grainbox.new"), signed_);
   EXPECT_FALSE(restartRequested_);
   EXPECT_EQ(second.closes, 0);
+}
+
+TEST_F(UpdateCheckTest, APackageManagedCopyIsToldOfANewerVersionAndDownloadsNothing) {
+  const auto server = StartStock();
+  const std::vector<std::string> before = testing::EntryNames(folder_.Path());
+  const struct {
+    const char* version;
+    std::string box;
+    MessageIcon icon;
+  } cases[] = {
+      {"5.3", kPackageManagedUpdateText, MessageIcon::Information},
+      {"5.2", kLatest, MessageIcon::Information},
+      {"none", kNoInformation, MessageIcon::Warning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    Serve(c.version, signed_);
+    FakeLink link;
+    std::vector<fs::path> asked;
+    UpdateCheck check(link, Config(server->Port()), executable_, nullptr,
+                      [&asked](const fs::path& executable) {
+                        asked.push_back(executable);
+                        return true;
+                      });
+    RunCheck(check);
+    ASSERT_EQ(link.boxes.size(), 1u);
+    EXPECT_EQ(link.boxes[0].text, c.box);
+    EXPECT_EQ(link.boxes[0].icon, c.icon);
+    EXPECT_FALSE(link.boxes[0].taskModal);
+    EXPECT_FALSE(check.RestartRequested());
+    EXPECT_EQ(link.closes, 0);
+    EXPECT_EQ(testing::EntryNames(folder_.Path()), before);
+  }
 }
 
 TEST_F(UpdateCheckTest, HostNameIsLookedUpForItsIpv4Address) {

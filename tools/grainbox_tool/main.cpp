@@ -17,6 +17,7 @@
 #include "world/game_cycle.h"
 #include "world/null_host.h"
 #include "world/options.h"
+#include "world/parallel_motion.h"
 #include "world/particle_table.h"
 #include "world/random.h"
 #include "world/world.h"
@@ -29,7 +30,8 @@ constexpr std::string_view kUsage =
     "  grainbox-tool info FILE\n"
     "  grainbox-tool new --grid WxH --client WxH [--pmax N] [--empty] --out FILE\n"
     "  grainbox-tool run FILE --cycles N [--client WxH] [--seed N] [--mixing 0|1]\n"
-    "                [--minimized] --out FILE\n"
+    "                [--minimized] [--parallel T] --out FILE\n"
+    "      --parallel T: the motion step in bands on T threads (0: one for every core)\n"
     "  grainbox-tool render FILE --out PNG\n"
     "  grainbox-tool record FILE --cycles N --client WxH [--seed N] [--mixing 0|1]\n"
     "                --out CLIP.webp\n"
@@ -289,11 +291,25 @@ int64_t TakeCycles(Arguments& args) {
   return *cycles;
 }
 
+// "--parallel T": the banded step's threads, 0 for one a core; nothing without the option.
+std::optional<int> TakeParallel(Arguments& args) {
+  constexpr int kMaxParallelThreads = 1024;
+  const auto text = args.TakeValue("--parallel");
+  if (!text) return std::nullopt;
+  const auto threads = ParseNumber<int>(*text);
+  if (!threads || *threads < 0 || *threads > kMaxParallelThreads) {
+    throw BadArgument("--parallel must be a number from 0 to " +
+                      std::to_string(kMaxParallelThreads));
+  }
+  return threads;
+}
+
 // The cycles of a game opened from a file, one per timer tick, as the game runs them; nothing is
-// shown, and the clock stands.
+// shown, and the clock stands. With `parallel` threads, the motion step is the banded one.
 class CycleRun {
  public:
-  CycleRun(const std::filesystem::path& in, const CycleArguments& taken, bool minimized)
+  CycleRun(const std::filesystem::path& in, const CycleArguments& taken, bool minimized,
+           std::optional<int> parallel = std::nullopt)
       : world_(LoadFor(in, taken, options_)),
         random_(taken.seed),
         host_(ExtentFor(taken, minimized)) {
@@ -301,9 +317,15 @@ class CycleRun {
     world_.SideDirection = 1;
     options_.PlayGame = 1;
     options_.GameSpeed = 1;
+    if (parallel) {
+      threads_.emplace(*parallel);
+      options_.ParallelMotion = 1;
+    }
   }
 
-  void Cycle() { RunTimerTick(world_, options_, random_, clock_, host_); }
+  void Cycle() {
+    RunTimerTick(world_, options_, random_, clock_, host_, threads_ ? &*threads_ : nullptr);
+  }
   World& Game() { return world_; }
 
  private:
@@ -324,6 +346,7 @@ class CycleRun {
   Random random_;
   NullHost host_;
   GameClock clock_;
+  std::optional<MotionThreads> threads_;
 };
 
 int Run(Arguments& args) {
@@ -331,10 +354,11 @@ int Run(Arguments& args) {
   const int64_t cycles = TakeCycles(args);
   const CycleArguments taken = TakeCycleArguments(args);
   const bool minimized = args.TakeFlag("--minimized");
+  const std::optional<int> parallel = TakeParallel(args);
   const std::filesystem::path out = args.TakeRequired("--out");
   args.ExpectNothingElse();
 
-  CycleRun run(in, taken, minimized);
+  CycleRun run(in, taken, minimized, parallel);
   for (int64_t n = 0; n < cycles; ++n) run.Cycle();
   Save(run.Game(), out);
   return 0;

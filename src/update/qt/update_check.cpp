@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <system_error>
 
+#include "update/package_managed.h"
 #include "update/signature.h"
 
 namespace grainbox {
@@ -19,12 +20,17 @@ void RemoveFile(const std::filesystem::path& path) {
 }  // namespace
 
 UpdateCheck::UpdateCheck(UpdateLink& link, UpdateConfig config, std::filesystem::path executable,
-                         QObject* parent)
+                         QObject* parent, PackageManagedTest packageManaged)
     : QObject(parent),
       link_(link),
       config_(std::move(config)),
       certificate_(ReadTrustedCertificate(config_)),
-      executable_(std::move(executable)) {}
+      executable_(std::move(executable)),
+      packageManaged_(std::move(packageManaged)) {}
+
+UpdateCheck::PackageManagedTest UpdateCheck::DefaultPackageTest() {
+  return [](const std::filesystem::path& executable) { return IsPackageManaged(executable); };
+}
 
 UpdateCheck::~UpdateCheck() {
   DropExchange();
@@ -84,6 +90,13 @@ void UpdateCheck::OnVersionAnswer(TcpExchange::Outcome outcome) {
   }
   if (!IsNewerVersion(version, versionText_)) {
     Show("You have the latest update!", MessageIcon::Information);
+    End();
+    return;
+  }
+  // Replacing a file the package manager owns would break the package (its checksums, its
+  // removal) and leave files no package owns; the package manager brings the new version.
+  if (packageManaged_ && packageManaged_(executable_)) {
+    Show(kPackageManagedUpdateText, MessageIcon::Information);
     End();
     return;
   }

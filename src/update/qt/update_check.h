@@ -1,6 +1,7 @@
 // "Online Update": asks the update server for a newer version, downloads it with a progress
 // window, accepts it only with a valid signature of the configured publisher, and on the user's
-// word closes the main window so that the program restarts into it.
+// word closes the main window so that the program restarts into it. A copy that the system's
+// package manager keeps is told of a newer version and downloads nothing.
 #pragma once
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,10 +27,14 @@ class UpdateCheck : public QObject {
   Q_OBJECT
 
  public:
+  // Whether the package manager keeps an executable (IsPackageManaged); tests give their own.
+  using PackageManagedTest = std::function<bool(const std::filesystem::path& executable)>;
+
   // `executable` is the running program's file: its name is asked for on the server, and the
-  // download lands beside it.
+  // download lands beside it, unless `packageManaged` says it is the package manager's: then a
+  // newer version is only told of.
   UpdateCheck(UpdateLink& link, UpdateConfig config, std::filesystem::path executable,
-              QObject* parent = nullptr);
+              QObject* parent = nullptr, PackageManagedTest packageManaged = DefaultPackageTest());
   ~UpdateCheck() override;
 
   // Runs the check on Qt's event loop and returns at once; the messages, the questions and the
@@ -62,11 +68,13 @@ class UpdateCheck : public QObject {
   // A task-modal question with OK and Cancel: whether the user chose OK.
   bool Ask(std::string_view text, MessageIcon icon);
   void End();
+  static PackageManagedTest DefaultPackageTest();
 
   UpdateLink& link_;
   UpdateConfig config_;
   TrustedCertificate certificate_;
   std::filesystem::path executable_;
+  PackageManagedTest packageManaged_;
   UpdateFiles files_;
   std::string versionText_;
   bool running_ = false;
