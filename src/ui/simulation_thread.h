@@ -19,6 +19,7 @@
 #include "app/handoff/batch_runner.h"
 #include "app/handoff/frame_exchange.h"
 #include "app/handoff/pixel_copier.h"
+#include "world/parallel_motion.h"
 
 namespace grainbox {
 
@@ -85,6 +86,9 @@ class SimulationThread final : public BatchWork {
   std::function<void(const QString&)> showCaption_;
   const std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
   std::unique_ptr<CycleHost> host_;
+  // The banded step's threads, one for every core, made once; the cycles use them while
+  // "ParallelMotion" is set, and the compaction always.
+  MotionThreads motion_{0};
   // The three frame slots of the exchange: whole pictures that own their pixels, so that a
   // picture someone keeps a copy of is never written under them (QImage copies on write).
   std::array<QImage, 3> slots_;
