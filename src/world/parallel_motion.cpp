@@ -2,6 +2,7 @@
 #include "world/parallel_motion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <vector>
 
@@ -22,9 +23,11 @@ constexpr int32_t kChunkSlots = 16384;
 // The band list of a slot that is not visited: a dead record.
 constexpr uint16_t kNoList = UINT16_MAX;
 
-// How far ahead of its visit a record is requested, and how far ahead the record of the grain
-// its mixing move would meet is (from the draw it will take and the cell state there).
-constexpr std::size_t kRecordAhead = 32;
+// How far ahead of its visit a record is requested; its cells (its own row and the ones above and
+// below) and pixel; and the record of the grain its mixing move would meet (from the draw it will
+// take and the cell state there). A band's grids are in no cache when it starts.
+constexpr std::size_t kRecordAhead = 48;
+constexpr std::size_t kCellsAhead = 32;
 constexpr std::size_t kPartnerAhead = 16;
 
 // splitmix64's finaliser: every bit of the result depends on every bit of z.
@@ -40,6 +43,25 @@ uint64_t BandSeed(uint64_t key, int32_t band) {
   return Scramble(key ^ Scramble(static_cast<uint64_t>(band) + 0x9E3779B97F4A7C15ull));
 }
 
+constexpr int kBandShift = std::countr_zero(static_cast<uint32_t>(kMotionBandRows));
+static_assert(kMotionBandRows == 1 << kBandShift);
+
+// n draws 0 ... 19, uniform, from the generator seeded with `seed`: each byte of its numbers
+// below 240 (12 x 20) gives one, byte % 20; the others are passed over. Eight bytes a number
+// make it a fraction of the cost of one number a draw.
+void FillDraws(uint64_t seed, int8_t* draws, std::size_t n) {
+  Random random(seed);
+  std::size_t made = 0;
+  while (made < n) {
+    uint64_t bits = random.Next();
+    for (int byte = 0; byte < 8 && made < n; ++byte, bits >>= 8) {
+      const auto value = static_cast<uint32_t>(bits & 0xFFu);
+      draws[made] = static_cast<int8_t>(value % 20u);
+      made += value < 240u ? 1 : 0;
+    }
+  }
+}
+
 // The bands of a grid of `height` rows, and the list a record belongs to.
 struct Bands {
   explicit Bands(int32_t height)
@@ -50,7 +72,7 @@ struct Bands {
   int32_t lastRow;  // rows below the grid belong to the band of this one
 
   int32_t Lists() const { return count + 1; }
-  int32_t Of(int32_t y) const { return std::clamp(y, 0, lastRow) / kMotionBandRows; }
+  int32_t Of(int32_t y) const { return std::clamp(y, 0, lastRow) >> kBandShift; }
 };
 
 // A visit put off until the band below has moved: the record as it was then, and its draw.
@@ -105,11 +127,26 @@ class BandMover {
            static_cast<std::size_t>(y) * static_cast<std::size_t>(step_.width);
   }
 
-  // The record the mixing move of a grain at (x, y) with `draw` would meet is asked for ahead.
-  void RequestPartner(ParticleHot grain, int draw) const {
+  // The cells and the pixel of a grain are asked for ahead. Inlined by force, as below.
+  [[gnu::always_inline]] void RequestCells(ParticleHot grain) const {
+    if (!interior_.Holds(grain.x, grain.y)) return;
+    const std::size_t here = Index(grain.x, grain.y);
+    const auto row = static_cast<std::size_t>(step_.width);
+    __builtin_prefetch(step_.cells + here);
+    __builtin_prefetch(step_.cells + here + row);
+    __builtin_prefetch(step_.cells + here - row);
+    __builtin_prefetch(step_.pixels + here);
+  }
+
+  // The record the mixing move of a grain at (x, y) with `draw` would meet is asked for ahead,
+  // with the target's pixel.
+  // Inlined by force: GCC takes a call whose only effects are prefetches for one without effects,
+  // and drops it.
+  [[gnu::always_inline]] void RequestPartner(ParticleHot grain, int draw) const {
     if (!kMixing || !interior_.Holds(grain.x, grain.y)) return;
     const std::size_t at =
         Index(grain.x, grain.y) + static_cast<std::size_t>(moves_.offset[MoveTable::kStuck + draw]);
+    __builtin_prefetch(step_.pixels + at);
     const int32_t s = step_.cells[at];
     if (static_cast<uint32_t>(s) - 1u < static_cast<uint32_t>(step_.capacity)) {
       __builtin_prefetch(step_.hot + s, 1);
@@ -238,6 +275,7 @@ void MoveBand(BandMover<kMixing>& mover, const Step& step, const int32_t* slots,
   const auto width = static_cast<uint32_t>(step.width);
   for (std::size_t p = 0; p < count; ++p) {
     if (p + kRecordAhead < count) __builtin_prefetch(hot + slots[p + kRecordAhead]);
+    if (kMixing && p + kCellsAhead < count) mover.RequestCells(hot[slots[p + kCellsAhead]]);
     if (kMixing && p + kPartnerAhead < count) {
       mover.RequestPartner(hot[slots[p + kPartnerAhead]], draws[p + kPartnerAhead]);
     }
@@ -293,44 +331,47 @@ struct BandedStep {
 
   // Sorts the slots of one chunk into their lists and counts its live records.
   void SortChunk(int32_t chunk, MotionThreads::Buffers::PerThread& own) {
-    const ParticleHot* hot = step.hot;
-    const ParticleTable& table = world.ParticleTable;
+    const ParticleHot* __restrict hot = step.hot;
     const int32_t first = chunk * kChunkSlots + 1;
     const int32_t last = std::min(count, first + kChunkSlots - 1);
     const int32_t lists = bands.Lists();
     own.counts.assign(static_cast<std::size_t>(lists), 0);
     own.list.resize(static_cast<std::size_t>(kChunkSlots));
-    int32_t live = 0;
+    int32_t* __restrict counts = own.counts.data();
+    uint16_t* __restrict list = own.list.data() - first;  // by slot
+    const auto far = static_cast<uint16_t>(bands.count);
+    int32_t dead = 0;
     for (int32_t i = first; i <= last; ++i) {
       const ParticleHot grain = hot[i];
-      uint16_t list = kNoList;
-      if (grain.x == kFarX) {
-        if (table.IsLive(i)) list = static_cast<uint16_t>(bands.count);
-      } else if (grain.x != kDeadX) {
-        list = static_cast<uint16_t>(bands.Of(grain.y));
+      uint16_t to = static_cast<uint16_t>(bands.Of(grain.y));
+      if (grain.x == kDeadX) to = kNoList;
+      if (grain.x == kFarX) [[unlikely]] {
+        to = world.ParticleTable.IsLive(i) ? far : kNoList;
       }
-      own.list[static_cast<std::size_t>(i - first)] = list;
-      if (list == kNoList) continue;
-      ++live;
-      ++own.counts[list];
+      list[i] = to;
+      if (to == kNoList) {
+        ++dead;
+      } else {
+        ++counts[to];
+      }
     }
-    buffers.live[static_cast<std::size_t>(chunk)] = live;
+    buffers.live[static_cast<std::size_t>(chunk)] = last - first + 1 - dead;
     // The chunk's lists in order, from the chunk's first place in the order array.
     int32_t* starts = buffers.starts.data() +
                       static_cast<std::size_t>(chunk) * static_cast<std::size_t>(lists + 1);
     int32_t at = first - 1;
-    for (int32_t list = 0; list < lists; ++list) {
-      starts[list] = at;
-      const int32_t n = own.counts[static_cast<std::size_t>(list)];
-      own.counts[static_cast<std::size_t>(list)] = at;  // now the next place of the list
-      at += n;
+    for (int32_t n = 0; n < lists; ++n) {
+      starts[n] = at;
+      const int32_t size = counts[n];
+      counts[n] = at;  // now the next place of the list
+      at += size;
     }
     starts[lists] = at;
-    int32_t* order = buffers.order.data();
+    int32_t* __restrict order = buffers.order.data();
     for (int32_t i = first; i <= last; ++i) {
-      const uint16_t list = own.list[static_cast<std::size_t>(i - first)];
-      if (list == kNoList) continue;
-      order[own.counts[list]++] = i;
+      const uint16_t to = list[i];
+      if (to == kNoList) continue;
+      order[counts[to]++] = i;
     }
   }
 
@@ -356,8 +397,7 @@ struct BandedStep {
     Step local = step;
     if (mixing) {
       own.draws.resize(n);
-      Random draws(BandSeed(key, band));
-      for (std::size_t p = 0; p < n; ++p) own.draws[p] = static_cast<int8_t>(draws.Draw20());
+      FillDraws(BandSeed(key, band), own.draws.data(), n);
       BandMover<true> mover(local, band, bands);
       MoveBand(mover, local, own.slots.data(), own.draws.data(), n, deferTop, deferred);
     } else {
