@@ -2,8 +2,11 @@
 #include "world/parallel_motion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
+#include <deque>
+#include <thread>
 #include <vector>
 
 #include "world/motion_rules.h"
@@ -19,6 +22,9 @@ using namespace motion;
 // order, so in slot order. A chunk's records (128 KB) stay in the second cache level between the
 // count and the placing.
 constexpr int32_t kChunkSlots = 16384;
+
+// The parts a chunk is sorted in side by side.
+constexpr int32_t kQuarters = 4;
 
 // The band list of a slot that is not visited: a dead record.
 constexpr uint16_t kNoList = UINT16_MAX;
@@ -96,6 +102,7 @@ struct MotionThreads::Buffers {
   std::vector<int32_t> starts;  // chunk c's list b: order[starts[c * (lists + 1) + b] ...]
   std::vector<int32_t> live;    // live records of each chunk
   std::vector<std::vector<Deferred>> deferred;  // visits put off, by band
+  std::deque<std::atomic<int>> done;            // phases each band has ended
   std::vector<PerThread> threads;
 };
 
@@ -335,43 +342,66 @@ struct BandedStep {
     const int32_t first = chunk * kChunkSlots + 1;
     const int32_t last = std::min(count, first + kChunkSlots - 1);
     const int32_t lists = bands.Lists();
-    own.counts.assign(static_cast<std::size_t>(lists), 0);
+    const auto stride = static_cast<std::size_t>(lists);
+    // The chunk is sorted as kQuarters parts side by side, each with counts and places of its
+    // own: neighbouring slots mostly go to one list, and with one count a list each slot waited
+    // for the one before. A list's records of part q follow those of part q - 1, so each list
+    // still holds its slots in order.
+    own.counts.assign(stride * kQuarters, 0);
     own.list.resize(static_cast<std::size_t>(kChunkSlots));
     int32_t* __restrict counts = own.counts.data();
     uint16_t* __restrict list = own.list.data() - first;  // by slot
     const auto far = static_cast<uint16_t>(bands.count);
-    int32_t dead = 0;
-    for (int32_t i = first; i <= last; ++i) {
+    const int32_t slots = last - first + 1;
+    const int32_t part = (slots + kQuarters - 1) / kQuarters;
+    const auto listOf = [&](int32_t i) {
       const ParticleHot grain = hot[i];
       uint16_t to = static_cast<uint16_t>(bands.Of(grain.y));
       if (grain.x == kDeadX) to = kNoList;
       if (grain.x == kFarX) [[unlikely]] {
         to = world.ParticleTable.IsLive(i) ? far : kNoList;
       }
-      list[i] = to;
-      if (to == kNoList) {
-        ++dead;
-      } else {
-        ++counts[to];
+      return to;
+    };
+    int32_t dead = 0;
+    for (int32_t j = 0; j < part; ++j) {
+      for (int32_t q = 0; q < kQuarters; ++q) {
+        const int32_t i = first + q * part + j;
+        if (i > last) break;
+        const uint16_t to = listOf(i);
+        list[i] = to;
+        if (to == kNoList) {
+          ++dead;
+        } else {
+          ++counts[static_cast<std::size_t>(q) * stride + to];
+        }
       }
     }
-    buffers.live[static_cast<std::size_t>(chunk)] = last - first + 1 - dead;
-    // The chunk's lists in order, from the chunk's first place in the order array.
+    buffers.live[static_cast<std::size_t>(chunk)] = slots - dead;
+    // The chunk's lists in order, from the chunk's first place in the order array; within each,
+    // the parts in order. The counts become the next place of each part's list.
     int32_t* starts = buffers.starts.data() +
                       static_cast<std::size_t>(chunk) * static_cast<std::size_t>(lists + 1);
     int32_t at = first - 1;
     for (int32_t n = 0; n < lists; ++n) {
       starts[n] = at;
-      const int32_t size = counts[n];
-      counts[n] = at;  // now the next place of the list
-      at += size;
+      for (int32_t q = 0; q < kQuarters; ++q) {
+        int32_t& c = counts[static_cast<std::size_t>(q) * stride + static_cast<std::size_t>(n)];
+        const int32_t size = c;
+        c = at;
+        at += size;
+      }
     }
     starts[lists] = at;
     int32_t* __restrict order = buffers.order.data();
-    for (int32_t i = first; i <= last; ++i) {
-      const uint16_t to = list[i];
-      if (to == kNoList) continue;
-      order[counts[to]++] = i;
+    for (int32_t j = 0; j < part; ++j) {
+      for (int32_t q = 0; q < kQuarters; ++q) {
+        const int32_t i = first + q * part + j;
+        if (i > last) break;
+        const uint16_t to = list[i];
+        if (to == kNoList) continue;
+        order[counts[static_cast<std::size_t>(q) * stride + to]++] = i;
+      }
     }
   }
 
@@ -468,25 +498,49 @@ void MoveParticlesParallel(World& world, const Options& options, Random& random,
   if (buffers.deferred.size() < static_cast<std::size_t>(bandCount)) {
     buffers.deferred.resize(static_cast<std::size_t>(bandCount));
   }
-  // Three phases: the even bands, the odd bands, and the visits the even bands put off.
+  // Three phases: the even bands, the odd bands, and the visits the even bands put off. A band of
+  // a phase touches its own rows and the one on either side, so it needs only its two neighbours
+  // to have ended the phase before; the tasks are handed out phase after phase, and each waits
+  // for those two alone, so a thread that has no band left in a phase starts on the next.
   const int32_t evenBands = (bandCount + 1) / 2;
   const int32_t oddBands = bandCount / 2;
-  const auto even = [&](int n, int thread) {
-    banded.MoveOneBand(2 * n, buffers.threads[static_cast<std::size_t>(thread)]);
+  const int tasks = 2 * evenBands + oddBands;
+  buffers.done.resize(std::max(buffers.done.size(), static_cast<std::size_t>(bandCount)));
+  for (int32_t band = 0; band < bandCount; ++band) {
+    buffers.done[static_cast<std::size_t>(band)].store(0, std::memory_order_relaxed);
+  }
+  // The phases band b has ended: 1 after its first, 2 after the put-off visits of an even band.
+  const auto waitFor = [&](int32_t band, int phases) {
+    if (band < 0 || band >= bandCount) return;
+    std::atomic<int>& done = buffers.done[static_cast<std::size_t>(band)];
+    while (done.load(std::memory_order_acquire) < phases) std::this_thread::yield();
   };
-  const auto odd = [&](int n, int thread) {
-    banded.MoveOneBand(2 * n + 1, buffers.threads[static_cast<std::size_t>(thread)]);
+  const auto finish = [&](int32_t band) {
+    buffers.done[static_cast<std::size_t>(band)].fetch_add(1, std::memory_order_release);
   };
-  const auto putOff = [&](int n, int) { banded.MoveDeferredOfBand(2 * n); };
+  const auto task = [&](int n, int thread) {
+    MotionThreads::Buffers::PerThread& own = buffers.threads[static_cast<std::size_t>(thread)];
+    if (n < evenBands) {
+      banded.MoveOneBand(2 * n, own);
+      finish(2 * n);
+    } else if (n < evenBands + oddBands) {
+      const int32_t band = 2 * (n - evenBands) + 1;
+      waitFor(band - 1, 1);
+      waitFor(band + 1, 1);
+      banded.MoveOneBand(band, own);
+      finish(band);
+    } else {
+      const int32_t band = 2 * (n - evenBands - oddBands);
+      waitFor(band - 1, 1);
+      waitFor(band + 1, 1);
+      banded.MoveDeferredOfBand(band);
+    }
+  };
   if (extent.minimised) {
     // Every mixing target is the cell (0, 0), which only one band may touch at a time.
-    for (int n = 0; n < evenBands; ++n) even(n, 0);
-    for (int n = 0; n < oddBands; ++n) odd(n, 0);
-    for (int n = 0; n < evenBands; ++n) putOff(n, 0);
+    for (int n = 0; n < tasks; ++n) task(n, 0);
   } else {
-    pool.Run(evenBands, even);
-    pool.Run(oddBands, odd);
-    pool.Run(evenBands, putOff);
+    pool.Run(tasks, task);
   }
 }
 
