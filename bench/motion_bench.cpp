@@ -18,8 +18,10 @@
 #include "oracle/world_compare.h"
 #include "world/emission.h"
 #include "world/motion.h"
+#include "world/parallel_motion.h"
 #include "world/random.h"
 #include "world/streams.h"
+#include "world/thread_pool.h"
 #include "world/world.h"
 
 namespace grainbox {
@@ -184,6 +186,23 @@ void Cycle(World& world, const Options& options, Random& random) {
   MoveParticles(world, options, random, kExtent);
   AddParticles(world, options, random);
 }
+// The same with the compaction on a pool of every core; the motion step stays the slot-order
+// one.
+void CycleWithPool(World& world, const Options& options, Random& random) {
+  static ThreadPool pool(0);
+  MoveParticles(world, options, random, kExtent);
+  AddParticles(world, options, random, nullptr, &pool);
+}
+// The banded step on every core, and the compaction on one thread or on the step's pool.
+MotionThreads& EveryCore() {
+  static MotionThreads threads(0);
+  return threads;
+}
+template <bool kPool>
+void BandedCycle(World& world, const Options& options, Random& random) {
+  MoveParticlesParallel(world, options, random, kExtent, EveryCore());
+  AddParticles(world, options, random, nullptr, kPool ? &EveryCore().Pool() : nullptr);
+}
 void Cycle(LiteralWorld& world, const Options& options, Random& random) {
   testing::LiteralMoveParticles(world, options, random, kExtent);
   testing::LiteralAddParticles(world, options, random);
@@ -252,6 +271,20 @@ const bool kMotionRegistered = [] {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("LiteralGameCycle/" + std::string(name)).c_str(),
                                  BM_Step<LiteralWorld, Cycle>, scenario, &Snapshot::literal)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const auto& [name, scenario] : cycles) {
+    benchmark::RegisterBenchmark(("GameCycleCompactingOnThreads/" + std::string(name)).c_str(),
+                                 BM_Step<World, CycleWithPool>, scenario, &Snapshot::core)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BandedGameCycle/" + std::string(name)).c_str(),
+                                 BM_Step<World, BandedCycle<false>>, scenario, &Snapshot::core)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        ("BandedGameCycleCompactingOnThreads/" + std::string(name)).c_str(),
+        BM_Step<World, BandedCycle<true>>, scenario, &Snapshot::core)
+        ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   }
   return true;
@@ -401,6 +434,30 @@ BENCHMARK(BM_CompactFullTable<false>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompactFullTable<true>)
     ->Name("LiteralCompactParticles/FullAgedPile")
+    ->Unit(benchmark::kMillisecond);
+
+// The same pass on a pool of state.range(0) threads, the caller's included.
+void BM_CompactFullTableOnThreads(benchmark::State& state) {
+  const Snapshot& snapshot = SnapshotOf(Scenario::PileAgedSpouts);
+  ThreadPool pool(static_cast<int>(state.range(0)));
+  World world = snapshot.core;
+  int64_t slots = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world = snapshot.core;
+    state.ResumeTiming();
+    slots += world.ParticleCount;
+    CompactParticles(world, &pool);
+  }
+  ReportSlots(state, slots);
+}
+BENCHMARK(BM_CompactFullTableOnThreads)
+    ->Name("CompactParticlesOnThreads/FullAgedPile")
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // Every cell of the grid is visited; the pile's 998,400 grains are removed.

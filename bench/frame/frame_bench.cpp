@@ -39,6 +39,7 @@
 #include "world/motion.h"
 #include "world/null_host.h"
 #include "world/options.h"
+#include "world/parallel_motion.h"
 #include "world/random.h"
 #include "world/streams.h"
 #include "world/world.h"
@@ -195,22 +196,42 @@ double CaptionCycleMs(const QString& caption) {
 // 1920-wide screen), aged with mixing; written as the session of a program folder. With
 // `spouts`, the four default spouts then pour until the table of 1,000,000 is full of live
 // grains (none dies: the floor is the barrier row), so that every spout cell that would emit
-// finds the table full.
+// finds the table full. `shape` can ask for other rows, another barrier row, and a tracer.
+struct PileShape {
+  int32_t rows = 520;
+  int32_t barrierRow = 1079;
+  // A tracer: the rightmost column is kept free of the pile by a barrier column beside it, and
+  // one white grain at its top falls one row a cycle down that shaft, so that where it lies
+  // counts the cycles run.
+  bool tracer = false;
+  int32_t capacity = 1000000;  // "PMax"
+  int agingThreads = 1;        // above 1: aged with the parallel step, on that many threads
+};
+inline constexpr uint32_t kTracerColour = 0xFFFFFF;
+
 void WriteAgedPileSession(const std::filesystem::path& base, int32_t width, int32_t height,
-                          int agingCycles, bool spouts) {
+                          int agingCycles, bool spouts, PileShape shape = {}) {
   Options options;
   options.AllowMixing = 1;
+  options.PMax = shape.capacity;
   World world(width, height, options.PMax);
   BuildKindTables(world, options);
   ClearPlayfield(world, options);
-  const int32_t barrierRow = std::min(1079, height - 1);
+  const int32_t barrierRow = std::min(shape.barrierRow, height - 1);
   for (int32_t x = 0; x < width; ++x) {
     world.SetCell(x, barrierRow, CellBarrier);
     world.SetPixel(x, barrierRow, options.BGRBarrierColor);
   }
+  const int32_t pileWidth = shape.tracer ? width - 2 : width;
+  if (shape.tracer) {
+    for (int32_t y = 0; y < barrierRow; ++y) {
+      world.SetCell(width - 2, y, CellBarrier);
+      world.SetPixel(width - 2, y, options.BGRBarrierColor);
+    }
+  }
   int32_t slot = 0;
-  for (int32_t y = barrierRow - 1; y >= barrierRow - 520 && y >= 0; --y) {
-    for (int32_t x = 0; x < width && slot < options.PMax; ++x) {
+  for (int32_t y = barrierRow - 1; y >= barrierRow - shape.rows && y >= 0; --y) {
+    for (int32_t x = 0; x < pileWidth && slot < options.PMax; ++x) {
       ++slot;
       const int32_t kind = slot % kKindCount;
       const uint32_t colour = world.KindColourTable[static_cast<std::size_t>(kind)];
@@ -222,7 +243,29 @@ void WriteAgedPileSession(const std::filesystem::path& base, int32_t width, int3
   world.ParticleCount = slot;
   Random random(11);
   const ClientExtent extent{width, height, false};
-  for (int n = 0; n < agingCycles; ++n) MoveParticles(world, options, random, extent);
+  {
+    std::unique_ptr<MotionThreads> threads;
+    if (shape.agingThreads > 1) {
+      threads = std::make_unique<MotionThreads>(shape.agingThreads);
+      options.ParallelMotion = 1;
+    }
+    NullHost host;
+    for (int n = 0; n < agingCycles; ++n) {
+      if (threads) {
+        MoveParticlesParallel(world, options, random, extent, *threads);
+      } else {
+        MoveParticles(world, options, random, extent);
+      }
+    }
+    options.ParallelMotion = 0;
+  }
+  if (shape.tracer && slot < options.PMax) {
+    ++slot;
+    world.ParticleTable.Emit(slot, width - 1, 0, static_cast<int32_t>(kTracerColour), KindSand);
+    world.SetCell(width - 1, 0, slot);
+    world.SetPixel(width - 1, 0, kTracerColour);
+    world.ParticleCount = slot;
+  }
   if (spouts) {
     AddDefaultStreams(world, extent);
     while (world.ParticleCount < world.ParticleTable.Capacity()) {
@@ -236,9 +279,10 @@ void WriteAgedPileSession(const std::filesystem::path& base, int32_t width, int3
     std::fprintf(stderr, "the pile could not be saved as the session: %s\n", saved.failure.c_str());
     std::exit(1);
   }
-  std::printf("pile: %d grains on a %d x %d playfield, aged %d cycles%s\n", slot, width, height,
+  std::printf("pile: %d grains on a %d x %d playfield, aged %d cycles%s%s\n", slot, width, height,
               agingCycles,
-              spouts ? ", then the default spouts until the table of 1,000,000 was full" : "");
+              spouts ? ", then the default spouts until the table of 1,000,000 was full" : "",
+              shape.tracer ? ", a tracer at the top of the rightmost column" : "");
 }
 
 struct ProgramFigures {
@@ -433,18 +477,42 @@ int RunProgramBench(int ticks, int interval, bool spouts) {
 }  // namespace grainbox
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
   bool program = false;
   int ticks = 300;
   int interval = 25;
   bool spouts = false;
+  // --write-session=FOLDER: only the aged pile with its tracer, as the session of that program
+  // folder, for the real program to be started on (see bench/README.md); with --width=W,
+  // --height=H, --rows=N, --barrier=ROW, --pmax=N, --aging=CYCLES, --aging-threads=T.
+  std::string sessionFolder;
+  int32_t width = 3840;
+  int32_t height = 2160;
+  int aging = 150;
+  grainbox::PileShape shape;
+  shape.tracer = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    const auto value = [&arg](const char* name) {
+      return arg.rfind(name, 0) == 0 ? std::atoi(arg.c_str() + std::strlen(name)) : -1;
+    };
     if (arg == "--program") program = true;
     if (arg == "--spouts") spouts = true;
-    if (arg.rfind("--ticks=", 0) == 0) ticks = std::max(1, std::atoi(arg.c_str() + 8));
-    if (arg.rfind("--interval=", 0) == 0) interval = std::max(1, std::atoi(arg.c_str() + 11));
+    if (value("--ticks=") >= 0) ticks = std::max(1, value("--ticks="));
+    if (value("--interval=") >= 0) interval = std::max(1, value("--interval="));
+    if (arg.rfind("--write-session=", 0) == 0) sessionFolder = arg.substr(16);
+    if (value("--width=") > 0) width = value("--width=");
+    if (value("--height=") > 0) height = value("--height=");
+    if (value("--rows=") > 0) shape.rows = value("--rows=");
+    if (value("--barrier=") > 0) shape.barrierRow = value("--barrier=");
+    if (value("--pmax=") > 0) shape.capacity = value("--pmax=");
+    if (value("--aging=") >= 0) aging = value("--aging=");
+    if (value("--aging-threads=") > 0) shape.agingThreads = value("--aging-threads=");
   }
+  if (!sessionFolder.empty()) {
+    grainbox::WriteAgedPileSession(sessionFolder, width, height, aging, false, shape);
+    return 0;
+  }
+  QApplication app(argc, argv);
   if (program) return grainbox::RunProgramBench(ticks, interval, spouts);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -10,10 +10,11 @@
 namespace grainbox {
 namespace {
 
-constexpr std::array<AddedKey, 3> kAddedKeys = {{
+constexpr std::array<AddedKey, 4> kAddedKeys = {{
     {"Ctrl+Y", CmdUndo, "Undo: takes back the latest edit"},
     {"Ctrl+Shift+Y", CmdRedo, "Redo: makes the edit taken back last again"},
     {"F11", CmdShowKeys, "Shows this list"},
+    {"F8", CmdParallelMotion, "Parallel motion on or off: the grains move on every core"},
 }};
 
 // What the keys the window runs by itself (extra_keys.h) do, for the list.
@@ -23,6 +24,9 @@ std::string_view ExtraKeyText(ExtraKey key) {
       return "Single step: while paused, runs one cycle";
     case ExtraKey::Screenshot:
       return "Screenshot: the playfield to a PNG file in the screenshots folder";
+    case ExtraKey::Clip:
+      return "Clip: starts, and again ends, a moving picture of the playfield (animated WebP) "
+             "in the screenshots folder";
   }
   return {};
 }
@@ -66,6 +70,11 @@ void DispatchAddedCommand(Game& game, Shell& shell, int32_t id) {
     case CmdShowKeys:
       shell.ShowCenteredMessage(AddedKeysText(), "Keys", MessageButtons::Ok,
                                 MessageIcon::Information);
+      return;
+    case CmdParallelMotion:
+      // Kept with the settings; the caption tells of it from the next cycle on, as it does of
+      // every other setting.
+      game.options.ParallelMotion = game.options.ParallelMotion != 0 ? 0 : 1;
       return;
     default:
       return;

@@ -69,6 +69,7 @@ std::string StatusCaption(const Options& options, const World& world, const Game
   text += FormatNumber("#,##0.0", minutes) + "m Game Time    ";
   text += FormatNumber("##0", options.TimerInterval) + " ms Interval    ";
   text += FormatNumber("##0", options.GameSpeed) + " Cycle/Interval";
+  if (options.ParallelMotion != 0) text += kParallelCaption;
   return text;
 }
 

@@ -16,7 +16,11 @@ namespace grainbox {
 // value is rounded to the mask's decimals, halves to even.
 std::string FormatNumber(std::string_view mask, double value);
 
-// The full caption with the statistics, whatever "ShowStatus" says.
+// What the caption adds after the statistics while "ParallelMotion" is set.
+inline constexpr std::string_view kParallelCaption = "    Parallel Motion";
+
+// The full caption with the statistics, whatever "ShowStatus" says; with "ParallelMotion" set,
+// kParallelCaption after them.
 std::string StatusCaption(const Options& options, const World& world, const GameClock& clock);
 
 }  // namespace grainbox

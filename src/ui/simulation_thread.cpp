@@ -76,7 +76,7 @@ void SimulationThread::Stop() {
 
 void SimulationThread::StepOnce(ClientExtent extent) {
   host_->batchExtent = extent;
-  RunGameCycle(game_.world, game_.options, game_.random, game_.clock, *host_);
+  RunGameCycle(game_.world, game_.options, game_.random, game_.clock, *host_, &motion_);
   cyclesRun_.fetch_add(1, std::memory_order_relaxed);
   EndBatch();
   // The caller goes on holding the world, and may change it.
@@ -105,7 +105,7 @@ int64_t SimulationThread::BeginBatch() {
 
 bool SimulationThread::RunCycle() {
   if (game_.options.PlayGame == 0) return false;
-  RunGameCycle(game_.world, game_.options, game_.random, game_.clock, *host_);
+  RunGameCycle(game_.world, game_.options, game_.random, game_.clock, *host_, &motion_);
   cyclesRun_.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
@@ -115,6 +115,7 @@ void SimulationThread::EndBatch() {
   // The copiers' threads copy it while the world is lent to them: this thread is free at once,
   // and the next cycle or hold waits for the copy only when it comes before the copy's end.
   QImage& slot = slots_[static_cast<std::size_t>(frames_.WriterSlot())];
+  slotCycles_[static_cast<std::size_t>(frames_.WriterSlot())] = CyclesRun();
   auto* const to = reinterpret_cast<uint32_t*>(slot.bits());
   const PixelBuffer& pixels = game_.world.PixelGrid;
   runner_->Lend();

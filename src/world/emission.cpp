@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace grainbox {
 namespace {
@@ -67,28 +68,33 @@ class CompactionSkip {
   std::size_t orphaned_[kOrphanCells];
 };
 
-// The compaction of slots 1 ... end - 1 while they are all live: each record keeps its slot, so
-// of the general pass only the writes of its cell and pixel remain, in slot order (a later record
-// lying on the same cell wins, as there). Returns the first slot found dead, or `end`.
-//
-// The cells lie wherever the records lie, in random order once a pile has mixed, so each one is
-// requested kRewriteAhead slots before it is written, with the record's colour.
-int32_t RewriteLiveRun(World& world, int32_t end) {
-  constexpr int32_t kRewriteAhead = 128;
-  ParticleTable& table = world.ParticleTable;
-  const ParticleHot* __restrict const hot = table.Hot();
-  const int32_t* __restrict const colours = table.Colours();
-  int32_t* __restrict const cells = world.CellGrid.data();
-  uint32_t* __restrict const pixels = world.PixelGrid.Pixels();
-  const auto width = static_cast<uint32_t>(world.Width());
-  const auto height = static_cast<uint32_t>(world.Height());
-  // Off the grid, SIZE_MAX. A far record lies off the grid, and its x, kFarX, is no column.
-  const auto cellOf = [width, height](const ParticleHot& grain) -> std::size_t {
+// Off the grid, SIZE_MAX. A far record lies off the grid, and its x, kFarX, is no column.
+struct CellOf {
+  uint32_t width;
+  uint32_t height;
+  std::size_t operator()(const ParticleHot& grain) const {
     const auto x = static_cast<uint32_t>(int32_t{grain.x});
     const auto y = static_cast<uint32_t>(int32_t{grain.y});
     if (x >= width || y >= height) return SIZE_MAX;
     return x + static_cast<std::size_t>(y) * width;
-  };
+  }
+};
+
+// The cells lie wherever the records lie, in random order once a pile has mixed, so each one is
+// requested kRewriteAhead slots before it is written, with the record's colour.
+constexpr int32_t kRewriteAhead = 128;
+
+// Walks slots first ... end - 1 in order, requesting each one's cell ahead, and calls
+// rewrite(i, cell) for every record on the grid; stops at the first dead slot and returns it,
+// or `end`.
+template <typename Rewrite>
+int32_t WalkLiveRun(const World& world, int32_t first, int32_t end, Rewrite rewrite) {
+  const ParticleTable& table = world.ParticleTable;
+  const ParticleHot* __restrict const hot = table.Hot();
+  const int32_t* __restrict const colours = table.Colours();
+  const int32_t* const cells = world.CellGrid.data();
+  const uint32_t* const pixels = world.PixelGrid.Pixels();
+  const CellOf cellOf{static_cast<uint32_t>(world.Width()), static_cast<uint32_t>(world.Height())};
   const auto request = [&](int32_t j) __attribute__((always_inline)) {
     const ParticleHot grain = hot[j];
     const std::size_t cell = cellOf(grain);
@@ -97,8 +103,8 @@ int32_t RewriteLiveRun(World& world, int32_t end) {
     __builtin_prefetch(pixels + at, 1);
     __builtin_prefetch(colours + grain.cold);
   };
-  for (int32_t j = 1; j < std::min(end, 1 + kRewriteAhead); ++j) request(j);
-  for (int32_t i = 1; i < end; ++i) {
+  for (int32_t j = first; j < std::min(end, first + kRewriteAhead); ++j) request(j);
+  for (int32_t i = first; i < end; ++i) {
     if (i + kRewriteAhead < end) request(i + kRewriteAhead);
     const ParticleHot grain = hot[i];
     if (grain.x == kDeadX) return i;
@@ -107,16 +113,78 @@ int32_t RewriteLiveRun(World& world, int32_t end) {
       if (grain.x == kFarX && !table.IsLive(i)) return i;
       continue;
     }
-    cells[cell] = i;
-    pixels[cell] = static_cast<uint32_t>(colours[grain.cold]);
+    rewrite(i, cell, static_cast<uint32_t>(colours[grain.cold]));
   }
   return end;
+}
+
+// The compaction of slots 1 ... end - 1 while they are all live: each record keeps its slot, so
+// of the general pass only the writes of its cell and pixel remain, in slot order (a later record
+// lying on the same cell wins, as there). Returns the first slot found dead, or `end`.
+int32_t RewriteLiveRun(World& world, int32_t end) {
+  int32_t* __restrict const cells = world.CellGrid.data();
+  uint32_t* __restrict const pixels = world.PixelGrid.Pixels();
+  return WalkLiveRun(world, 1, end, [&](int32_t i, std::size_t cell, uint32_t colour) {
+    cells[cell] = i;
+    pixels[cell] = colour;
+  });
+}
+
+// The same on the pool's threads, with the same result. The run is cut into parts of slots in
+// order, walked side by side. A record whose cell already names it (almost every one: by the
+// world's invariant every cell naming a slot lies under that record) needs only its pixel: no
+// other record's pixel write reaches that cell in this phase, since a cell names one slot, and
+// the phase writes no cell. The others, the exceptions (a record whose cell a spout cleared, or
+// another record took since), are kept by each part and written after, one thread, in slot order:
+// an exception j writes its cell and pixel unless the cell names a slot k > j of the run that
+// lies there, which the slot-order pass would have written after j. Parts beyond the first dead
+// slot write pixels the general pass writes again after them (every live record there gets its
+// cell and pixel rewritten), so only their exceptions are dropped.
+int32_t RewriteLiveRunParallel(World& world, int32_t end, ThreadPool& pool) {
+  const int parts = std::max(1, pool.Threads() * 4);
+  const int32_t slots = std::max(end - 1, 0);
+  const int32_t perPart = (slots + parts - 1) / parts;
+  std::vector<std::vector<int32_t>> exceptions(static_cast<std::size_t>(parts));
+  std::vector<int32_t> stops(static_cast<std::size_t>(parts), end);
+  const int32_t* const cells = world.CellGrid.data();
+  uint32_t* const pixels = world.PixelGrid.Pixels();
+  pool.Run(parts, [&](int part, int) {
+    const int32_t first = 1 + std::min(slots, part * perPart);
+    const int32_t last = 1 + std::min(slots, (part + 1) * perPart);
+    std::vector<int32_t>& own = exceptions[static_cast<std::size_t>(part)];
+    const int32_t stop =
+        WalkLiveRun(world, first, last, [&](int32_t i, std::size_t cell, uint32_t colour) {
+          if (cells[cell] == i) {
+            pixels[cell] = colour;
+          } else {
+            own.push_back(i);
+          }
+        });
+    if (stop < last) stops[static_cast<std::size_t>(part)] = stop;
+  });
+  const int32_t stop = *std::min_element(stops.begin(), stops.end());
+  const ParticleTable& table = world.ParticleTable;
+  const ParticleHot* const hot = table.Hot();
+  const int32_t* const colours = table.Colours();
+  int32_t* const writable = world.CellGrid.data();
+  const CellOf cellOf{static_cast<uint32_t>(world.Width()), static_cast<uint32_t>(world.Height())};
+  for (const std::vector<int32_t>& own : exceptions) {
+    for (const int32_t j : own) {
+      if (j >= stop) break;
+      const std::size_t cell = cellOf(hot[j]);
+      const int32_t named = writable[cell];
+      if (named > j && named < end && cellOf(hot[named]) == cell) continue;
+      writable[cell] = j;
+      pixels[cell] = static_cast<uint32_t>(colours[hot[j].cold]);
+    }
+  }
+  return stop;
 }
 
 }  // namespace
 
 void AddParticles(World& world, const Options& options, Random& random,
-                  CompactionObserver* observer) {
+                  CompactionObserver* observer, ThreadPool* pool) {
   const uint32_t background = static_cast<uint32_t>(options.BGRBGColor);
   const int32_t width = world.Width();
   const int32_t height = world.Height();
@@ -141,7 +209,7 @@ void AddParticles(World& world, const Options& options, Random& random,
       }
       if (world.ParticleTable.Capacity() <= world.ParticleCount) {
         if (skip.Needed()) {
-          CompactParticles(world);
+          CompactParticles(world, pool);
           skip.Compacted();
         } else if (observer != nullptr) {
           observer->Skipped(world);
@@ -160,10 +228,12 @@ void AddParticles(World& world, const Options& options, Random& random,
   CheckWorld(world, "AddParticles");
 }
 
-void CompactParticles(World& world) {
+void CompactParticles(World& world, ThreadPool* pool) {
   ParticleTable& table = world.ParticleTable;
   const int32_t count = std::min(world.ParticleCount, table.Capacity());
-  int32_t i = RewriteLiveRun(world, count + 1);
+  int32_t i = pool != nullptr && pool->Threads() > 1
+                  ? RewriteLiveRunParallel(world, count + 1, *pool)
+                  : RewriteLiveRun(world, count + 1);
   int32_t k = i - 1;
   for (; i <= count; ++i) {
     if (!table.IsLive(i)) continue;

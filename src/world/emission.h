@@ -5,6 +5,7 @@
 
 #include "world/options.h"
 #include "world/random.h"
+#include "world/thread_pool.h"
 #include "world/world.h"
 
 namespace grainbox {
@@ -20,12 +21,14 @@ class CompactionObserver {
 
 // Every cell of every spout, stream by stream and left to right, draws a coin; on 1, with the
 // cell and the one below it empty, it emits a grain into the next slot (compacting a full table
-// first); otherwise the cell is cleared, whatever it holds.
+// first); otherwise the cell is cleared, whatever it holds. A compaction uses `pool` when given.
 void AddParticles(World& world, const Options& options, Random& random,
-                  CompactionObserver* observer = nullptr);
+                  CompactionObserver* observer = nullptr, ThreadPool* pool = nullptr);
 
-// Packs the live records into slots 1 ... k in their order and rewrites each one's cell.
-void CompactParticles(World& world);
+// Packs the live records into slots 1 ... k in their order and rewrites each one's cell. With
+// `pool`, the rewrite of the records that keep their slots (all of them in a table full of live
+// grains) runs on its threads, with the same result.
+void CompactParticles(World& world, ThreadPool* pool = nullptr);
 
 // Every particle cell is cleared and its record killed; ParticleCount becomes 0.
 void RemoveAllParticles(World& world, const Options& options);

@@ -13,14 +13,20 @@ void RunGameCycle(World& world, const Options& options, Random& random, GameCloc
                   Host& host, MotionThreads* threads) {
   const ClientExtent extent = host.Extent();
   clock.CycleStart = host.ReadCounter();
+  ThreadPool* pool = nullptr;
   if (options.ParallelMotion != 0 && threads != nullptr) {
     MoveParticlesParallel(world, options, random, extent, *threads);
     CheckWorld(world, "MoveParticlesParallel");
+    // The banded step leaves the grids in the caches of every core, where a compaction on the
+    // same threads finds them; after the slot-order step they lie in this thread's caches, and
+    // one compacting on other cores measured slower than this one alone. Either way the result
+    // is the same.
+    pool = &threads->Pool();
   } else {
     MoveParticles(world, options, random, extent);
     CheckWorld(world, "MoveParticles");
   }
-  AddParticles(world, options, random);
+  AddParticles(world, options, random, nullptr, pool);
   clock.CycleEnd = host.ReadCounter();
   host.UpdateCaption();
 }

@@ -27,6 +27,9 @@ class MotionThreads {
   MotionThreads& operator=(const MotionThreads&) = delete;
 
   int Threads() const { return pool_.Threads(); }
+  // The pool itself, for other passes of the cycle that split their work the same way (the
+  // compaction). Not while a step runs.
+  ThreadPool& Pool() { return pool_; }
 
   struct Buffers;  // the step's own, kept between steps
 

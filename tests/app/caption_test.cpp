@@ -45,6 +45,13 @@ TEST(CaptionTest, StatusTextCarriesEveryPieceWithItsSpaces) {
             "Grainbox v" + std::string(kVersionText) +
                 "          345 TotalP    300 LiveP    03.2 ms/Cycle    "
                 "1.5m Game Time    25 ms Interval    1 Cycle/Interval");
+  // The parallel motion, after the statistics.
+  options.ParallelMotion = 1;
+  EXPECT_EQ(StatusCaption(options, world, clock),
+            "Grainbox v" + std::string(kVersionText) +
+                "          345 TotalP    300 LiveP    03.2 ms/Cycle    "
+                "1.5m Game Time    25 ms Interval    1 Cycle/Interval    Parallel Motion");
+  options.ParallelMotion = 0;
   options.FullCount = 0;
   world.ParticleCount = 1499;
   EXPECT_EQ(StatusCaption(options, world, clock).substr(kTitleText.size() + 10, 24),

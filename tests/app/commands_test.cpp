@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "app/added_commands.h"
 #include "app/caption.h"
 #include "app/command_ids.h"
 #include "app/command_table.h"
@@ -224,6 +225,22 @@ TEST_F(CommandsTest, StatusOffPutsTheTitleBackAtOnce) {
   Run(CmdShowStatus);
   EXPECT_EQ(game.options.ShowStatus, 0);
   EXPECT_EQ(shell.windowCaption, kTitleText);
+}
+
+TEST_F(CommandsTest, F8TurnsTheParallelMotionOnAndOffAndNothingElse) {
+  const AddedKey* f8 = nullptr;
+  for (const AddedKey& key : AddedKeys()) f8 = key.keys == "F8" ? &key : f8;
+  ASSERT_NE(f8, nullptr);
+  std::map<std::string_view, int32_t> before = NumberOptions(game.options);
+  before.erase("ParallelMotion");
+  for (const int32_t expected : {1, 0}) {
+    Run(f8->id);
+    EXPECT_EQ(game.options.ParallelMotion, expected);
+    std::map<std::string_view, int32_t> after = NumberOptions(game.options);
+    after.erase("ParallelMotion");
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_TRUE(shell.calls.empty());
 }
 
 TEST_F(CommandsTest, UnknownIdsAndSeparatorsChangeNothing) {

@@ -78,3 +78,26 @@ value() { sed -n "s/^$1= *//p" "$folder/grainbox.ini"; }
 [ "$(value Width) $(value Height)" = "680 600" ] ||
   fail "Width and Height after the stop are $(value Width) and $(value Height), not 680 and 600"
 pass "the stop kept Left and Top, and stored the size"
+
+# ---- again with the decoration that Qt draws around the window: its frame's corner is then its
+# margins (a few pixels left of and above the client area), which must not become the place
+(cd "$folder" && exec env QT_QPA_PLATFORM=wayland ./grainbox >>"$E2E_TMP/program.log" 2>&1) &
+program_pid=$!
+E2E_PIDS+=($program_pid)
+box=""
+for _ in $(seq 60); do
+  wayland_shot "$E2E_TMP/screen.png"
+  box=$(covered_box "$E2E_TMP/screen.png")
+  [ "$box" != "" ] && break
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended: $(cat "$E2E_TMP/program.log")"
+  sleep 0.5
+done
+[ -n "$box" ] || fail "no decorated window on the compositor's output"
+sleep 1  # the size's correction for the frame
+kill -TERM "$program_pid"
+wait_exit "$program_pid" 20 || fail "the program did not end after SIGTERM"
+[ "$(value Left) $(value Top)" = "123 45" ] ||
+  fail "with the decoration, Left and Top became $(value Left) and $(value Top), not 123 and 45"
+[ "$(value Width) $(value Height)" = "680 600" ] ||
+  fail "with the decoration, the size became $(value Width) x $(value Height), not 680 x 600"
+pass "with the decoration too, the stop kept Left and Top and the outer size"

@@ -19,12 +19,17 @@ fail() {
 pass() { echo "ok: $*"; }
 [ -f "$deb" ] || fail "no package $deb"
 
-# The source as a fresh clone has it, with what is not yet committed: no build folder.
+# The source as a fresh clone has it, with what is not yet committed; a source tree outside git
+# is copied without its build folders.
 copy=$scratch/source
 mkdir -p "$copy"
-(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-  xargs -0 -I{} sh -c '[ -e "{}" ] && printf "%s\0" "{}"' |
-  tar -cf - --null -T -) | tar -xf - -C "$copy"
+if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 -I{} sh -c '[ -e "{}" ] && printf "%s\0" "{}"' |
+    tar -cf - --null -T -) | tar -xf - -C "$copy"
+else
+  (cd "$source_dir" && tar -cf - --exclude='./build*' .) | tar -xf - -C "$copy"
+fi
 
 (cd "$copy" && GRAINBOX_JOBS=${GRAINBOX_JOBS:-6} tools/run-game --version >"$scratch/run-game.log" 2>&1) ||
   fail "tools/run-game failed: $(tail -n 30 "$scratch/run-game.log")"

@@ -90,7 +90,12 @@ UpdatePublisher=Grainbox E2E Publisher
 UpdateCertificate=$work/publisher-cert.pem
 UpdateTimeoutMs=10000
 INI
-env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$managed/home" unshare --mount --propagation private bash -s -- "$program" "$managed" \
+# Root makes the namespace as it is; another user makes it inside a user namespace of its own,
+# where it is root.
+namespace=(--mount --propagation private)
+[ "$(id -u)" = 0 ] || namespace=(--user --map-root-user "${namespace[@]}")
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$managed/home" unshare "${namespace[@]}" \
+  bash -s -- "$program" "$managed" \
   <<'NAMESPACE' >"$managed/namespace.log" 2>&1 &
 set -euo pipefail
 program=$1 out=$2

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "world/emission.h"
 #include "world/motion.h"
 #include "world/random.h"
+#include "world/thread_pool.h"
 #include "world/world.h"
 
 namespace grainbox::testing {
@@ -57,6 +59,8 @@ struct Profile {
   // The core must have left out a compaction, and run one again within a pass because a clear
   // had orphaned a grain since the pass's first.
   bool mustSkip = false;
+  // Above 0: the core compacts on a pool of that many threads.
+  int poolThreads = 0;
 };
 
 void PrintTo(const Profile& profile, std::ostream* out) {
@@ -313,6 +317,8 @@ TEST_P(DifferentialTest, CoreMatchesLiteralStepAfterEveryHalfCycle) {
   LiteralTally reached;
   LiteralCompactionCheck check;
   int64_t passesAgain = 0;  // compactions run after the first in a pass, by the core
+  std::unique_ptr<ThreadPool> pool;
+  if (profile.poolThreads > 0) pool = std::make_unique<ThreadPool>(profile.poolThreads);
   for (int w = 0; w < profile.worlds; ++w) {
     const uint64_t seed = NameSeed(profile.name) ^ (uint64_t(w) * 0x9E3779B97F4A7C15ull);
     SCOPED_TRACE("world " + std::to_string(w) + " (seed " + std::to_string(seed) + ")");
@@ -332,7 +338,7 @@ TEST_P(DifferentialTest, CoreMatchesLiteralStepAfterEveryHalfCycle) {
       ASSERT_TRUE(SameDraws(coreRandom, literalRandom)) << "after MoveParticles";
       const int64_t skippedBefore = check.skipped;
       const int64_t compactionsBefore = run.literal.tally.compactions;
-      AddParticles(run.core, run.options, coreRandom, &check);
+      AddParticles(run.core, run.options, coreRandom, &check, pool.get());
       LiteralAddParticles(run.literal, run.options, literalRandom);
       ASSERT_TRUE(SameWorld(run.core, run.literal)) << "after AddParticles";
       if (::testing::Test::HasFailure()) return;
@@ -340,7 +346,7 @@ TEST_P(DifferentialTest, CoreMatchesLiteralStepAfterEveryHalfCycle) {
       passesAgain += std::max<int64_t>(asked - 1 - (check.skipped - skippedBefore), 0);
       ASSERT_TRUE(SameDraws(coreRandom, literalRandom)) << "after AddParticles";
       if (dice.Chance(0.05)) {  // the command "Compact Particle List"
-        CompactParticles(run.core);
+        CompactParticles(run.core, pool.get());
         LiteralCompactParticles(run.literal);
         ASSERT_TRUE(SameWorld(run.core, run.literal)) << "after CompactParticles";
       }
@@ -455,6 +461,13 @@ INSTANTIATE_TEST_SUITE_P(
                 .mustReach = {&T::compactions, &T::skippedEmissions, &T::emissions,
                               &T::floorExits, &T::mixingExchanges},
                 .mustSkip = true},
+        // The same, compacting on threads: each takes a part of the slots in order, and the
+        // cells a clear or another grain took from their records come after, in slot order.
+        Profile{.name = "FullTableOnThreads", .room = TableRoom::Full, .grainDensity = 0.6,
+                .minimisedOdds = 0.05, .worlds = 90, .cycles = 40,
+                .mustReach = {&T::compactions, &T::skippedEmissions, &T::floorExits,
+                              &T::mixingExchanges},
+                .mustSkip = true, .poolThreads = 3},
         Profile{.name = "ZeroCapacity", .room = TableRoom::Zero, .grainDensity = 0.0,
                 .minimisedOdds = 0.1, .worlds = 30, .cycles = 10,
                 .mustReach = {&T::skippedEmissions}},
