@@ -354,6 +354,9 @@ TEST(FrameCopyTest, LentFramesAreWholeAndNeitherCyclesNorHoldersChangeTheWorldDu
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   for (int tick = 0; framesSeen < 100 && std::chrono::steady_clock::now() < deadline; ++tick) {
     runner.Tick();
+    // Ticks come from a timer in the program. A loop that ticks without pause keeps the
+    // runner's lock so busy that, in a slow build, the batch and its copiers rarely get it.
+    std::this_thread::sleep_for(100us);
     if (tick % 3 == 0) {
       // An edit: the whole world one value on, as a cycle would.
       const WorldHold hold(runner);
