@@ -24,6 +24,9 @@ std::string_view ExtraKeyText(ExtraKey key) {
       return "Single step: while paused, runs one cycle";
     case ExtraKey::Screenshot:
       return "Screenshot: the playfield to a PNG file in the screenshots folder";
+    case ExtraKey::Clip:
+      return "Clip: starts, and again ends, a moving picture of the playfield (animated WebP) "
+             "in the screenshots folder";
   }
   return {};
 }

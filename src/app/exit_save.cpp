@@ -1,6 +1,7 @@
 // The stop sequence: the saves at exit and the texts that tell of their failures.
 #include "app/exit_save.h"
 
+#include "app/screenshots.h"
 #include "storage/ini_file.h"
 #include "storage/session.h"
 
@@ -86,6 +87,10 @@ void RemoveStaleSaves(const Game& game) {
                             [&](const std::string& target) { return target == settingsName; });
   RemoveStaleTemporaryFiles(GamesFolder(game.base), [](const std::string& target) {
     return SameNameIgnoringCase(std::filesystem::path(target).extension().string(), ".gam");
+  });
+  // A clip records into a temporary file of the screenshots folder until it ends.
+  RemoveStaleTemporaryFiles(ScreenshotFolder(game.base), [](const std::string& target) {
+    return std::filesystem::path(target).extension() == ".webp";
   });
 }
 

@@ -10,6 +10,7 @@ namespace grainbox {
 enum class ExtraKey {
   SingleStep,  // while paused, one cycle, presented
   Screenshot,  // the presented playfield to a PNG file in the screenshots folder
+  Clip,        // starts or ends a clip of the presented playfield in the screenshots folder
 };
 
 struct ExtraKeyBinding {
@@ -17,8 +18,9 @@ struct ExtraKeyBinding {
   ExtraKey key;
 };
 
-inline constexpr std::array<ExtraKeyBinding, 2> kExtraKeys = {{
+inline constexpr std::array<ExtraKeyBinding, 3> kExtraKeys = {{
     {".", ExtraKey::SingleStep},
+    {"F9", ExtraKey::Clip},
     {"F12", ExtraKey::Screenshot},
 }};
 

@@ -55,7 +55,7 @@ std::unique_ptr<ClipFile> ClipFile::Create(const std::filesystem::path& folder,
       return std::unique_ptr<ClipFile>(new ClipFile(directory, fd, folder, std::move(name)));
     }
     if (errno != EEXIST) {
-      failure = (folder / name).string() + ": " + ErrorText(errno);
+      failure = folder.string() + ": " + ErrorText(errno);
       close(directory);
       return nullptr;
     }
@@ -79,7 +79,8 @@ ClipFile::~ClipFile() {
 }
 
 bool ClipFile::Fail(int error) {
-  if (failure_.empty()) failure_ = temporary_.string() + ": " + ErrorText(error);
+  // Named by its folder: the temporary name means nothing to whoever reads the reason.
+  if (failure_.empty()) failure_ = folder_.string() + ": " + ErrorText(error);
   return false;
 }
 

@@ -7,11 +7,12 @@
 namespace grainbox {
 
 ClipRecorder::ClipRecorder(int32_t width, int32_t height, std::unique_ptr<ClipFile> file,
-                           ClipLimits limits, int level)
+                           ClipLimits limits, ClipQueueFull whenFull, int level)
     : width_(width),
       height_(height),
       file_(std::move(file)),
       limits_(limits),
+      whenFull_(whenFull),
       encoder_(width, height, *file_, limits.maxBytes, level) {
   const std::size_t pictureBytes = static_cast<std::size_t>(width) * height * sizeof(uint32_t);
   const std::size_t count = std::clamp<std::size_t>(
@@ -49,7 +50,10 @@ ClipRecorder::Offer ClipRecorder::Add(const uint32_t* pixels, std::ptrdiff_t str
   timeMs = std::max(timeMs, lastMs_);
   std::size_t buffer = 0;
   {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (whenFull_ == ClipQueueFull::Wait) {
+      freed_.wait(lock, [this] { return !free_.empty() || ended_ || finishing_; });
+    }
     if (ended_ || finishing_) return Offer::Ended;
     if (timeMs >= limits_.maxMs) {
       ended_ = true;
@@ -90,6 +94,7 @@ void ClipRecorder::Work() {
     const bool taken = encoder_.Add(buffers_[job.buffer].data(), job.timeMs);
     lock.lock();
     free_.push_back(job.buffer);
+    freed_.notify_one();
     if (!taken) {
       if (!ended_) end_ = encoder_.SizeReached() ? ClipEnd::Size : ClipEnd::Failed;
       ended_ = true;

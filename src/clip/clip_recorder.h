@@ -36,6 +36,10 @@ enum class ClipEnd {
   Failed,     // the encoder or the file failed
 };
 
+// What a picture that finds the queue full does: it is dropped (the running game, which must
+// never wait for the encoder), or it waits for a place (whoever must keep every picture).
+enum class ClipQueueFull { Drop, Wait };
+
 struct ClipSummary {
   int64_t pictures = 0;  // pictures encoded
   int64_t dropped = 0;   // pictures that found the queue full
@@ -50,7 +54,7 @@ class ClipRecorder {
  public:
   // Records width x height pictures into `file` (empty) with `limits`; the worker starts now.
   ClipRecorder(int32_t width, int32_t height, std::unique_ptr<ClipFile> file, ClipLimits limits,
-               int level = kClipLevel);
+               ClipQueueFull whenFull = ClipQueueFull::Drop, int level = kClipLevel);
   // Stops the worker without finishing the clip; the temporary file goes with the recorder
   // unless it was put in place.
   ~ClipRecorder();
@@ -61,8 +65,8 @@ class ClipRecorder {
   // A picture of the playfield (width x height words 0x00RRGGBB, `stride` words from one row to
   // the next) shown from `timeMs`, milliseconds since the clip's first picture and never earlier
   // than the one before. Copied now, with the alpha byte set, into a free place of the queue;
-  // Dropped when there is none. Ended once the clip reached a limit or failed: the caller then
-  // finishes it. One thread only.
+  // Dropped when there is none (or, with ClipQueueFull::Wait, waits for one). Ended once the clip
+  // reached a limit or failed: the caller then finishes it. One thread only.
   Offer Add(const uint32_t* pixels, std::ptrdiff_t stride, int64_t timeMs);
   // The clip stopped taking pictures by itself (a limit, a failure). Any thread.
   bool Ended() const;
@@ -83,11 +87,13 @@ class ClipRecorder {
   int32_t height_;
   std::unique_ptr<ClipFile> file_;
   ClipLimits limits_;
+  ClipQueueFull whenFull_;
   ClipEncoder encoder_;  // the worker's alone while it runs
   std::vector<std::vector<uint32_t>> buffers_;
 
   mutable std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_;   // the worker: a picture queued, or the finish
+  std::condition_variable freed_;  // Add: a buffer free again, or the clip ended
   std::deque<Job> queue_;          // pictures waiting for the worker, oldest first
   std::vector<std::size_t> free_;  // buffers neither queued nor being encoded
   bool finishing_ = false;         // Finish was called: encode what is queued, then stop

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <iostream>
 
+#include "app/clip_recording.h"
 #include "app/commands.h"
 #include "app/exit_save.h"
 #include "app/start.h"
@@ -71,7 +72,11 @@ MainWindow::MainWindow(Game& game)
   resize(400, 200);
   timer_.setTimerType(Qt::PreciseTimer);
   simulation_ = std::make_unique<SimulationThread>(
-      game_, [this](QImage& frame) { playfield_->Present(frame); },
+      game_,
+      [this](QImage& frame) {
+        playfield_->Present(frame);
+        RecordClipFrame(frame);
+      },
       [this](const QString& caption) {
         if (game_.options.ShowStatus != 0) SetTitle(caption);
       });
@@ -122,6 +127,8 @@ void MainWindow::LoadCursorsAndSounds() {
 
 void MainWindow::Stop() {
   if (stopped_ || !started_) return;
+  // A clip under way is finished and kept, as F9 would.
+  if (clip_) EndClip(true);
   stopped_ = true;
   StopGame(game_, *this, PlacementToStore(), std::cerr);
   if (trace_) trace_->close();

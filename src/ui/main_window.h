@@ -32,6 +32,7 @@ class QToolButton;
 
 namespace grainbox {
 
+class ClipRecording;
 class PictureThumbnails;
 class PlayfieldView;
 class SimulationThread;
@@ -175,6 +176,14 @@ class MainWindow : public QWidget, public Shell {
   void StepOneCycle();
   // The presented playfield to a new PNG file in the screenshots folder; the caption says where.
   void SaveScreenshot();
+  // F9: starts a clip of the presented playfield, or ends the one under way; the caption shows
+  // that one records, and says at its end where it is.
+  void ToggleClip();
+  // A presented frame, offered to the clip under way; ends the clip when it ended by itself.
+  void RecordClipFrame(const QImage& frame);
+  // Finishes the clip under way; the caption says where it is or why it is not, and so does the
+  // terminal when the program is stopping.
+  void EndClip(bool stopping = false);
   // The middle-button drag: a line, or with Shift a rectangle, previewed over the picture and
   // drawn by the pen at the release.
   void ShowShapePreview(QPoint client, Qt::KeyboardModifiers modifiers);
@@ -224,6 +233,7 @@ class MainWindow : public QWidget, public Shell {
   std::unique_ptr<ToolbarHoverReset> hoverReset_;
   QTimer timer_;
   std::unique_ptr<SimulationThread> simulation_;
+  std::unique_ptr<ClipRecording> clip_;  // the clip under way, if any
   std::unique_ptr<TraceWindow> trace_;
   std::unique_ptr<SoundPlayer> sounds_;
   ModeCursors cursors_;

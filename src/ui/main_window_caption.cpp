@@ -1,6 +1,7 @@
 // The main window's caption: the text the program sets, the status caption, and the note that
 // follows it for a few seconds.
 #include "app/caption.h"
+#include "app/clip_recording.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 #include "ui/simulation_thread.h"
@@ -9,7 +10,10 @@ namespace grainbox {
 
 void MainWindow::SetTitle(const QString& text) {
   captionText_ = text;
-  setWindowTitle(captionNote_.isEmpty() ? text : text + "    " + captionNote_);
+  QString title = text;
+  if (clip_) title += "    " + QtText(kClipRecordingMark);
+  if (!captionNote_.isEmpty()) title += "    " + captionNote_;
+  setWindowTitle(title);
 }
 
 void MainWindow::ShowCaptionNote(const QString& note) {

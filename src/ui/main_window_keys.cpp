@@ -1,5 +1,5 @@
 // The main window's keys: the accelerators, the added keys, and the keys beyond the table (the
-// single step and the screenshot).
+// single step, the screenshot and the clip).
 #include <QBuffer>
 #include <QShortcut>
 #include <ctime>
@@ -7,6 +7,7 @@
 #include <span>
 
 #include "app/added_commands.h"
+#include "app/clip_recording.h"
 #include "app/screenshots.h"
 #include "ui/main_window.h"
 #include "ui/playfield_view.h"
@@ -40,6 +41,9 @@ void MainWindow::RunExtraKey(ExtraKey key) {
       break;
     case ExtraKey::Screenshot:
       SaveScreenshot();
+      break;
+    case ExtraKey::Clip:
+      ToggleClip();
       break;
   }
 }
@@ -84,6 +88,66 @@ void MainWindow::BuildAddedKeys() {
     const int32_t id = key.id;
     connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
   }
+}
+
+namespace {
+
+// A picture the clip can take as it is: 32-bit words 0x??RRGGBB, whatever the top byte.
+bool ClipTakes(const QImage& picture) {
+  const QImage::Format format = picture.format();
+  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied;
+}
+
+}  // namespace
+
+void MainWindow::ToggleClip() {
+  if (clip_) {
+    EndClip();
+    return;
+  }
+  Trace(game_, *this, "StartClip");
+  // The whole playfield as last presented, as the screenshot takes it.
+  const QImage& presented = playfield_->Presented();
+  const QImage picture =
+      ClipTakes(presented) ? presented : presented.convertToFormat(QImage::Format_RGB32);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string failure;
+  clip_ = ClipRecording::Start(
+      ScreenshotFolder(game_.base), local, picture.width(), picture.height(),
+      reinterpret_cast<const uint32_t*>(picture.constBits()), picture.bytesPerLine() / 4,
+      simulation_->ShownFrameCycles(), simulation_->ReadCounter(), kGameClipLimits, failure);
+  if (!clip_) {
+    std::cerr << "grainbox: clip not started: " << failure << "\n";
+    ShowCaptionNote("Clip not started: " + QString::fromStdString(failure));
+    return;
+  }
+  SetTitle(captionText_);
+}
+
+void MainWindow::RecordClipFrame(const QImage& frame) {
+  if (!clip_) return;
+  if (!ClipTakes(frame)) {
+    // The frame slots are RGB32 today; a frame of another format is converted, so that a
+    // change there cannot leave the clip standing still.
+    const QImage converted = frame.convertToFormat(QImage::Format_RGB32);
+    RecordClipFrame(converted);
+    return;
+  }
+  if (clip_->OnFrame(reinterpret_cast<const uint32_t*>(frame.constBits()), frame.bytesPerLine() / 4,
+                     simulation_->ShownFrameCycles(), simulation_->ReadCounter())) {
+    EndClip();
+  }
+}
+
+void MainWindow::EndClip(bool stopping) {
+  Trace(game_, *this, "EndClip");
+  const std::unique_ptr<ClipRecording> clip = std::move(clip_);
+  const ClipRecording::Outcome outcome = clip->Finish(game_.options.TimerInterval);
+  if (!outcome.saved || stopping) std::cerr << "grainbox: " << outcome.message << "\n";
+  ShowCaptionNote(QString::fromStdString(outcome.message));
 }
 
 }  // namespace grainbox

@@ -115,6 +115,7 @@ void SimulationThread::EndBatch() {
   // The copiers' threads copy it while the world is lent to them: this thread is free at once,
   // and the next cycle or hold waits for the copy only when it comes before the copy's end.
   QImage& slot = slots_[static_cast<std::size_t>(frames_.WriterSlot())];
+  slotCycles_[static_cast<std::size_t>(frames_.WriterSlot())] = CyclesRun();
   auto* const to = reinterpret_cast<uint32_t*>(slot.bits());
   const PixelBuffer& pixels = game_.world.PixelGrid;
   runner_->Lend();

@@ -63,6 +63,10 @@ class SimulationThread final : public BatchWork {
   void SetSerial(bool serial) { serial_ = serial; }
   // Cycles run so far. Any thread.
   int64_t CyclesRun() const { return cyclesRun_.load(std::memory_order_relaxed); }
+  // The cycles run when the frame last given to `showFrame` was made. Window's thread.
+  int64_t ShownFrameCycles() const {
+    return slotCycles_[static_cast<std::size_t>(frames_.ReaderSlot())];
+  }
 
   // BatchWork, called by the runner on the simulation thread.
   int64_t BeginBatch() override;
@@ -92,6 +96,9 @@ class SimulationThread final : public BatchWork {
   // The three frame slots of the exchange: whole pictures that own their pixels, so that a
   // picture someone keeps a copy of is never written under them (QImage copies on write).
   std::array<QImage, 3> slots_;
+  // The cycles run when each slot's frame was made: written with the frame, before it is
+  // published, and read by the window once it took the slot.
+  std::array<int64_t, 3> slotCycles_{};
   FrameExchange frames_;
   std::mutex extentMutex_;
   ClientExtent extent_;  // the newest tick's client size

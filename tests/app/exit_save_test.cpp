@@ -124,13 +124,16 @@ TEST_F(ExitSaveTest, TheStopEndsTheCyclesThenRetriesFailedSavesWhileAsked) {
 }
 
 TEST_F(ExitSaveTest, TheStartRemovesOnlyTheTemporaryFilesOfTheProgramsSaves) {
+  std::filesystem::create_directories(folder / "screenshots");
   for (const char* name :
        {"files/session.gam.tmp", "files/session.gam.tmp.a1B2c3", "grainbox.ini.tmp.ZZZZZZ",
-        "games/tower.gam.tmp.000000", "games/Loud.GAM.tmp"}) {
+        "games/tower.gam.tmp.000000", "games/Loud.GAM.tmp",
+        "screenshots/grainbox-2027-01-01-00-00-00.webp.tmp.a1B2c3"}) {
     WriteText(folder / name, "stale");
   }
-  for (const char* name : {"files/tempcursor.cur.tmp.a1B2c3", "other.ini.tmp.a1B2c3",
-                           "games/notes.txt.tmp.a1B2c3", "games/tower.gam"}) {
+  for (const char* name :
+       {"files/tempcursor.cur.tmp.a1B2c3", "other.ini.tmp.a1B2c3", "games/notes.txt.tmp.a1B2c3",
+        "games/tower.gam", "screenshots/grainbox-2027-01-01-00-00-00.png"}) {
     WriteText(folder / name, "kept");
   }
   RemoveStaleSaves(game);
@@ -138,7 +141,9 @@ TEST_F(ExitSaveTest, TheStartRemovesOnlyTheTemporaryFilesOfTheProgramsSaves) {
   EXPECT_EQ(EntryNames(folder / "games"),
             (std::vector<std::string>{"notes.txt.tmp.a1B2c3", "tower.gam"}));
   EXPECT_EQ(EntryNames(folder.Path()),
-            (std::vector<std::string>{"files", "games", "other.ini.tmp.a1B2c3"}));
+            (std::vector<std::string>{"files", "games", "other.ini.tmp.a1B2c3", "screenshots"}));
+  EXPECT_EQ(EntryNames(folder / "screenshots"),
+            std::vector<std::string>{"grainbox-2027-01-01-00-00-00.png"});
 }
 
 }  // namespace

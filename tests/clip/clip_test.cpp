@@ -15,7 +15,7 @@
 #include "clip/clip_encoder.h"
 #include "clip/clip_file.h"
 #include "clip/clip_recorder.h"
-#include "clip_decode.h"
+#include "support/clip_decode.h"
 #include "support/scratch_folder.h"
 
 namespace grainbox::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "clip_decode.h"
+#include "support/clip_decode.h"
 #include "support/scratch_folder.h"
 
 namespace grainbox::testing {
