@@ -2,7 +2,11 @@
 #include "world/parallel_motion.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstddef>
+#include <deque>
+#include <thread>
 #include <vector>
 
 #include "world/motion_rules.h"
@@ -19,12 +23,17 @@ using namespace motion;
 // count and the placing.
 constexpr int32_t kChunkSlots = 16384;
 
+// The parts a chunk is sorted in side by side.
+constexpr int32_t kQuarters = 4;
+
 // The band list of a slot that is not visited: a dead record.
 constexpr uint16_t kNoList = UINT16_MAX;
 
-// How far ahead of its visit a record is requested, and how far ahead the record of the grain
-// its mixing move would meet is (from the draw it will take and the cell state there).
-constexpr std::size_t kRecordAhead = 32;
+// How far ahead of its visit a record is requested; its cells (its own row and the ones above and
+// below) and pixel; and the record of the grain its mixing move would meet (from the draw it will
+// take and the cell state there). A band's grids are in no cache when it starts.
+constexpr std::size_t kRecordAhead = 48;
+constexpr std::size_t kCellsAhead = 32;
 constexpr std::size_t kPartnerAhead = 16;
 
 // splitmix64's finaliser: every bit of the result depends on every bit of z.
@@ -40,6 +49,25 @@ uint64_t BandSeed(uint64_t key, int32_t band) {
   return Scramble(key ^ Scramble(static_cast<uint64_t>(band) + 0x9E3779B97F4A7C15ull));
 }
 
+constexpr int kBandShift = std::countr_zero(static_cast<uint32_t>(kMotionBandRows));
+static_assert(kMotionBandRows == 1 << kBandShift);
+
+// n draws 0 ... 19, uniform, from the generator seeded with `seed`: each byte of its numbers
+// below 240 (12 x 20) gives one, byte % 20; the others are passed over. Eight bytes a number
+// make it a fraction of the cost of one number a draw.
+void FillDraws(uint64_t seed, int8_t* draws, std::size_t n) {
+  Random random(seed);
+  std::size_t made = 0;
+  while (made < n) {
+    uint64_t bits = random.Next();
+    for (int byte = 0; byte < 8 && made < n; ++byte, bits >>= 8) {
+      const auto value = static_cast<uint32_t>(bits & 0xFFu);
+      draws[made] = static_cast<int8_t>(value % 20u);
+      made += value < 240u ? 1 : 0;
+    }
+  }
+}
+
 // The bands of a grid of `height` rows, and the list a record belongs to.
 struct Bands {
   explicit Bands(int32_t height)
@@ -50,7 +78,7 @@ struct Bands {
   int32_t lastRow;  // rows below the grid belong to the band of this one
 
   int32_t Lists() const { return count + 1; }
-  int32_t Of(int32_t y) const { return std::clamp(y, 0, lastRow) / kMotionBandRows; }
+  int32_t Of(int32_t y) const { return std::clamp(y, 0, lastRow) >> kBandShift; }
 };
 
 // A visit put off until the band below has moved: the record as it was then, and its draw.
@@ -74,6 +102,7 @@ struct MotionThreads::Buffers {
   std::vector<int32_t> starts;  // chunk c's list b: order[starts[c * (lists + 1) + b] ...]
   std::vector<int32_t> live;    // live records of each chunk
   std::vector<std::vector<Deferred>> deferred;  // visits put off, by band
+  std::deque<std::atomic<int>> done;            // phases each band has ended
   std::vector<PerThread> threads;
 };
 
@@ -105,11 +134,26 @@ class BandMover {
            static_cast<std::size_t>(y) * static_cast<std::size_t>(step_.width);
   }
 
-  // The record the mixing move of a grain at (x, y) with `draw` would meet is asked for ahead.
-  void RequestPartner(ParticleHot grain, int draw) const {
+  // The cells and the pixel of a grain are asked for ahead. Inlined by force, as below.
+  [[gnu::always_inline]] void RequestCells(ParticleHot grain) const {
+    if (!interior_.Holds(grain.x, grain.y)) return;
+    const std::size_t here = Index(grain.x, grain.y);
+    const auto row = static_cast<std::size_t>(step_.width);
+    __builtin_prefetch(step_.cells + here);
+    __builtin_prefetch(step_.cells + here + row);
+    __builtin_prefetch(step_.cells + here - row);
+    __builtin_prefetch(step_.pixels + here);
+  }
+
+  // The record the mixing move of a grain at (x, y) with `draw` would meet is asked for ahead,
+  // with the target's pixel.
+  // Inlined by force: GCC takes a call whose only effects are prefetches for one without effects,
+  // and drops it.
+  [[gnu::always_inline]] void RequestPartner(ParticleHot grain, int draw) const {
     if (!kMixing || !interior_.Holds(grain.x, grain.y)) return;
     const std::size_t at =
         Index(grain.x, grain.y) + static_cast<std::size_t>(moves_.offset[MoveTable::kStuck + draw]);
+    __builtin_prefetch(step_.pixels + at);
     const int32_t s = step_.cells[at];
     if (static_cast<uint32_t>(s) - 1u < static_cast<uint32_t>(step_.capacity)) {
       __builtin_prefetch(step_.hot + s, 1);
@@ -238,6 +282,7 @@ void MoveBand(BandMover<kMixing>& mover, const Step& step, const int32_t* slots,
   const auto width = static_cast<uint32_t>(step.width);
   for (std::size_t p = 0; p < count; ++p) {
     if (p + kRecordAhead < count) __builtin_prefetch(hot + slots[p + kRecordAhead]);
+    if (kMixing && p + kCellsAhead < count) mover.RequestCells(hot[slots[p + kCellsAhead]]);
     if (kMixing && p + kPartnerAhead < count) {
       mover.RequestPartner(hot[slots[p + kPartnerAhead]], draws[p + kPartnerAhead]);
     }
@@ -293,44 +338,70 @@ struct BandedStep {
 
   // Sorts the slots of one chunk into their lists and counts its live records.
   void SortChunk(int32_t chunk, MotionThreads::Buffers::PerThread& own) {
-    const ParticleHot* hot = step.hot;
-    const ParticleTable& table = world.ParticleTable;
+    const ParticleHot* __restrict hot = step.hot;
     const int32_t first = chunk * kChunkSlots + 1;
     const int32_t last = std::min(count, first + kChunkSlots - 1);
     const int32_t lists = bands.Lists();
-    own.counts.assign(static_cast<std::size_t>(lists), 0);
+    const auto stride = static_cast<std::size_t>(lists);
+    // The chunk is sorted as kQuarters parts side by side, each with counts and places of its
+    // own: neighbouring slots mostly go to one list, and with one count a list each slot waited
+    // for the one before. A list's records of part q follow those of part q - 1, so each list
+    // still holds its slots in order.
+    own.counts.assign(stride * kQuarters, 0);
     own.list.resize(static_cast<std::size_t>(kChunkSlots));
-    int32_t live = 0;
-    for (int32_t i = first; i <= last; ++i) {
+    int32_t* __restrict counts = own.counts.data();
+    uint16_t* __restrict list = own.list.data() - first;  // by slot
+    const auto far = static_cast<uint16_t>(bands.count);
+    const int32_t slots = last - first + 1;
+    const int32_t part = (slots + kQuarters - 1) / kQuarters;
+    const auto listOf = [&](int32_t i) {
       const ParticleHot grain = hot[i];
-      uint16_t list = kNoList;
-      if (grain.x == kFarX) {
-        if (table.IsLive(i)) list = static_cast<uint16_t>(bands.count);
-      } else if (grain.x != kDeadX) {
-        list = static_cast<uint16_t>(bands.Of(grain.y));
+      uint16_t to = static_cast<uint16_t>(bands.Of(grain.y));
+      if (grain.x == kDeadX) to = kNoList;
+      if (grain.x == kFarX) [[unlikely]] {
+        to = world.ParticleTable.IsLive(i) ? far : kNoList;
       }
-      own.list[static_cast<std::size_t>(i - first)] = list;
-      if (list == kNoList) continue;
-      ++live;
-      ++own.counts[list];
+      return to;
+    };
+    int32_t dead = 0;
+    for (int32_t j = 0; j < part; ++j) {
+      for (int32_t q = 0; q < kQuarters; ++q) {
+        const int32_t i = first + q * part + j;
+        if (i > last) break;
+        const uint16_t to = listOf(i);
+        list[i] = to;
+        if (to == kNoList) {
+          ++dead;
+        } else {
+          ++counts[static_cast<std::size_t>(q) * stride + to];
+        }
+      }
     }
-    buffers.live[static_cast<std::size_t>(chunk)] = live;
-    // The chunk's lists in order, from the chunk's first place in the order array.
+    buffers.live[static_cast<std::size_t>(chunk)] = slots - dead;
+    // The chunk's lists in order, from the chunk's first place in the order array; within each,
+    // the parts in order. The counts become the next place of each part's list.
     int32_t* starts = buffers.starts.data() +
                       static_cast<std::size_t>(chunk) * static_cast<std::size_t>(lists + 1);
     int32_t at = first - 1;
-    for (int32_t list = 0; list < lists; ++list) {
-      starts[list] = at;
-      const int32_t n = own.counts[static_cast<std::size_t>(list)];
-      own.counts[static_cast<std::size_t>(list)] = at;  // now the next place of the list
-      at += n;
+    for (int32_t n = 0; n < lists; ++n) {
+      starts[n] = at;
+      for (int32_t q = 0; q < kQuarters; ++q) {
+        int32_t& c = counts[static_cast<std::size_t>(q) * stride + static_cast<std::size_t>(n)];
+        const int32_t size = c;
+        c = at;
+        at += size;
+      }
     }
     starts[lists] = at;
-    int32_t* order = buffers.order.data();
-    for (int32_t i = first; i <= last; ++i) {
-      const uint16_t list = own.list[static_cast<std::size_t>(i - first)];
-      if (list == kNoList) continue;
-      order[own.counts[list]++] = i;
+    int32_t* __restrict order = buffers.order.data();
+    for (int32_t j = 0; j < part; ++j) {
+      for (int32_t q = 0; q < kQuarters; ++q) {
+        const int32_t i = first + q * part + j;
+        if (i > last) break;
+        const uint16_t to = list[i];
+        if (to == kNoList) continue;
+        order[counts[static_cast<std::size_t>(q) * stride + to]++] = i;
+      }
     }
   }
 
@@ -356,8 +427,7 @@ struct BandedStep {
     Step local = step;
     if (mixing) {
       own.draws.resize(n);
-      Random draws(BandSeed(key, band));
-      for (std::size_t p = 0; p < n; ++p) own.draws[p] = static_cast<int8_t>(draws.Draw20());
+      FillDraws(BandSeed(key, band), own.draws.data(), n);
       BandMover<true> mover(local, band, bands);
       MoveBand(mover, local, own.slots.data(), own.draws.data(), n, deferTop, deferred);
     } else {
@@ -428,25 +498,49 @@ void MoveParticlesParallel(World& world, const Options& options, Random& random,
   if (buffers.deferred.size() < static_cast<std::size_t>(bandCount)) {
     buffers.deferred.resize(static_cast<std::size_t>(bandCount));
   }
-  // Three phases: the even bands, the odd bands, and the visits the even bands put off.
+  // Three phases: the even bands, the odd bands, and the visits the even bands put off. A band of
+  // a phase touches its own rows and the one on either side, so it needs only its two neighbours
+  // to have ended the phase before; the tasks are handed out phase after phase, and each waits
+  // for those two alone, so a thread that has no band left in a phase starts on the next.
   const int32_t evenBands = (bandCount + 1) / 2;
   const int32_t oddBands = bandCount / 2;
-  const auto even = [&](int n, int thread) {
-    banded.MoveOneBand(2 * n, buffers.threads[static_cast<std::size_t>(thread)]);
+  const int tasks = 2 * evenBands + oddBands;
+  buffers.done.resize(std::max(buffers.done.size(), static_cast<std::size_t>(bandCount)));
+  for (int32_t band = 0; band < bandCount; ++band) {
+    buffers.done[static_cast<std::size_t>(band)].store(0, std::memory_order_relaxed);
+  }
+  // The phases band b has ended: 1 after its first, 2 after the put-off visits of an even band.
+  const auto waitFor = [&](int32_t band, int phases) {
+    if (band < 0 || band >= bandCount) return;
+    std::atomic<int>& done = buffers.done[static_cast<std::size_t>(band)];
+    while (done.load(std::memory_order_acquire) < phases) std::this_thread::yield();
   };
-  const auto odd = [&](int n, int thread) {
-    banded.MoveOneBand(2 * n + 1, buffers.threads[static_cast<std::size_t>(thread)]);
+  const auto finish = [&](int32_t band) {
+    buffers.done[static_cast<std::size_t>(band)].fetch_add(1, std::memory_order_release);
   };
-  const auto putOff = [&](int n, int) { banded.MoveDeferredOfBand(2 * n); };
+  const auto task = [&](int n, int thread) {
+    MotionThreads::Buffers::PerThread& own = buffers.threads[static_cast<std::size_t>(thread)];
+    if (n < evenBands) {
+      banded.MoveOneBand(2 * n, own);
+      finish(2 * n);
+    } else if (n < evenBands + oddBands) {
+      const int32_t band = 2 * (n - evenBands) + 1;
+      waitFor(band - 1, 1);
+      waitFor(band + 1, 1);
+      banded.MoveOneBand(band, own);
+      finish(band);
+    } else {
+      const int32_t band = 2 * (n - evenBands - oddBands);
+      waitFor(band - 1, 1);
+      waitFor(band + 1, 1);
+      banded.MoveDeferredOfBand(band);
+    }
+  };
   if (extent.minimised) {
     // Every mixing target is the cell (0, 0), which only one band may touch at a time.
-    for (int n = 0; n < evenBands; ++n) even(n, 0);
-    for (int n = 0; n < oddBands; ++n) odd(n, 0);
-    for (int n = 0; n < evenBands; ++n) putOff(n, 0);
+    for (int n = 0; n < tasks; ++n) task(n, 0);
   } else {
-    pool.Run(evenBands, even);
-    pool.Run(oddBands, odd);
-    pool.Run(evenBands, putOff);
+    pool.Run(tasks, task);
   }
 }
 
