@@ -40,7 +40,34 @@ Side PlaceSide(int32_t position, int32_t outerLength, int32_t frame, int64_t lar
   return {static_cast<int32_t>(placed), static_cast<int32_t>(client)};
 }
 
+// One axis of a box: its near edge, kept over the owner's span and then on the area's.
+int32_t PlaceBoxSide(int64_t start, int64_t length, Span owner, Span available) {
+  int64_t placed = start;
+  if (owner.length > 0 && (placed < owner.start || placed + length > owner.start + owner.length)) {
+    placed = owner.start + (owner.length - length) / 2;
+  }
+  if (available.length > 0) {
+    placed = std::min(placed, available.start + available.length - length);
+    placed = std::max(placed, available.start);
+  }
+  const int64_t highest =
+      std::max<int64_t>(int64_t{kHighestWindowCoordinate} - length, kLowestWindowCoordinate);
+  return static_cast<int32_t>(std::clamp<int64_t>(placed, kLowestWindowCoordinate, highest));
+}
+
 }  // namespace
+
+BoxPlace PlaceBoxOver(BoxPlace box, ScreenArea owner, ScreenArea available) {
+  const bool hasOwner = owner.width > 0 && owner.height > 0;
+  const bool told = available.width > 0 && available.height > 0;
+  const int64_t width = std::max(box.width, 0);
+  const int64_t height = std::max(box.height, 0);
+  box.left = PlaceBoxSide(box.left, width, {owner.left, hasOwner ? owner.width : 0},
+                          {available.left, told ? available.width : 0});
+  box.top = PlaceBoxSide(box.top, height, {owner.top, hasOwner ? owner.height : 0},
+                         {available.top, told ? available.height : 0});
+  return box;
+}
 
 FramedPlacement PlaceMainWindow(int32_t left, int32_t top, int32_t width, int32_t height,
                                 int32_t frameWidth, int32_t frameHeight, int32_t screenWidth,

@@ -1,5 +1,5 @@
 // The main window's place and size from the stored "Left", "Top", "Width" and "Height", computed
-// without overflow and kept to what the desktop can show.
+// without overflow and kept to what the desktop can show; a box's place over the main window.
 #pragma once
 
 #include <cstdint>
@@ -43,5 +43,23 @@ struct ScreenArea {
 FramedPlacement PlaceMainWindow(int32_t left, int32_t top, int32_t width, int32_t height,
                                 int32_t frameWidth, int32_t frameHeight, int32_t screenWidth,
                                 int32_t screenHeight, ScreenArea available = {});
+
+// A box's outer rectangle on the screen: its frame's top-left corner and its outer size.
+struct BoxPlace {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// Where the top-left corner of `box` goes when the box is meant to open over the window whose
+// outer rectangle is `owner` (a width or height of 0 or less: no owner), kept on the available
+// area. Along each axis the box keeps its corner when it lies within the owner there, and is
+// centred over the owner otherwise: a box wider or taller than the one its corner was chosen for
+// would else hang past the owner's far edge. Then, where the area is told, the box is moved just
+// far enough to lie in it (one larger than the area keeps its near edges, with the frame's
+// controls, on it). Computed in 64 bits and kept within the window
+// system's coordinates.
+BoxPlace PlaceBoxOver(BoxPlace box, ScreenArea owner, ScreenArea available = {});
 
 }  // namespace grainbox

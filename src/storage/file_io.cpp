@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "storage/file_system.h"
+
 namespace grainbox {
 namespace {
 
@@ -17,7 +19,7 @@ namespace {
 // keeps the error number of the first failure.
 class FileSink final : public ByteSink {
  public:
-  explicit FileSink(int fd) : fd_(fd) {}
+  FileSink(FileSystem& system, int fd) : system_(system), fd_(fd) {}
 
   bool Write(const void* data, std::size_t size) override {
     if (error_ != 0) return false;
@@ -42,7 +44,7 @@ class FileSink final : public ByteSink {
  private:
   bool WriteAll(const unsigned char* bytes, std::size_t size) {
     while (size > 0) {
-      const ssize_t written = write(fd_, bytes, size);
+      const ssize_t written = system_.Write(fd_, bytes, size);
       if (written < 0) {
         if (errno == EINTR) continue;
         error_ = errno;
@@ -54,10 +56,34 @@ class FileSink final : public ByteSink {
     return true;
   }
 
+  FileSystem& system_;
   int fd_;
   int error_ = 0;
   std::size_t used_ = 0;
   std::array<unsigned char, 1 << 16> buffer_{};
+};
+
+// A descriptor of `system`, closed at the end of its scope unless closed before.
+class Descriptor {
+ public:
+  Descriptor(FileSystem& system, int fd) : system_(system), fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) system_.Close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int Get() const { return fd_; }
+  // Closes now; the error number of the close, or 0.
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return system_.Close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  FileSystem& system_;
+  int fd_;
 };
 
 // The target's name when `name` is one of its temporary names, else the empty text.
@@ -137,45 +163,47 @@ bool FileSource::Skip(uint64_t size) {
 }
 
 WriteResult WriteFileSafely(const std::filesystem::path& path,
-                            const std::function<bool(ByteSink&)>& write) {
+                            const std::function<bool(ByteSink&)>& write, FileSystem& system) {
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   const std::string name = path.filename().string();
   if (name.empty()) return {ErrorText(EISDIR)};
   // Every step below works relative to the folder's handle, so the temporary file and the rename
   // stay in the one folder even if its path is changed meanwhile.
-  FileHandle directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor directory(
+      system, system.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (directory.Get() < 0) return {ErrorText(errno)};
 
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = TemporaryName(name);
+    temporary = system.TemporaryName(name);
     // O_EXCL with O_CREAT fails on any existing entry, a link included, and never follows one.
-    fd = openat(directory.Get(), temporary.c_str(),
-                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = system.OpenAt(directory.Get(), temporary.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return {ErrorText(errno)};
   }
   if (fd < 0) return {ErrorText(EEXIST)};
-  FileHandle file(fd);
+  Descriptor file(system, fd);
 
-  FileSink sink(fd);
+  FileSink sink(system, fd);
   const bool written = write(sink) && sink.Flush();
   int error = written ? 0 : (sink.Error() != 0 ? sink.Error() : EIO);
-  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (error == 0 && system.Sync(fd) != 0) error = errno;
+  // Closed before the rename in every case: a close can report the first word of a full disk.
   const int closeError = file.Close();
   if (error == 0) error = closeError;
   // rename replaces a link at the target by the new file; it never writes through it.
   if (error == 0 &&
-      renameat(directory.Get(), temporary.c_str(), directory.Get(), name.c_str()) != 0) {
+      system.RenameAt(directory.Get(), temporary.c_str(), directory.Get(), name.c_str()) != 0) {
     error = errno;
   }
   if (error != 0) {
-    unlinkat(directory.Get(), temporary.c_str(), 0);
+    system.UnlinkAt(directory.Get(), temporary.c_str());
     return {ErrorText(error)};
   }
   // The rename is on the disk only once the folder is. A failure here is not reported: the new
   // file has already taken the old one's place, and some file systems cannot flush a folder.
-  fsync(directory.Get());
+  system.Sync(directory.Get());
   return {};
 }
 

@@ -71,15 +71,22 @@ class FileSource final : public ByteSource {
   uint64_t position_ = 0;
 };
 
+// The system calls the safe write makes (storage/file_system.h, which tests replace).
+class FileSystem;
+FileSystem& SystemFileSystem();
+
 // Replaces the file at `path` by what `write` puts into the sink, without ever leaving a partly
 // written file under that name and without writing through a link. The bytes go to a new file
 // TemporaryPathPattern names in the same folder, created exclusively (so a link or anything else
 // already under that name makes the creation fail rather than be followed), flushed to the disk
 // and renamed over `path`; the folder is flushed too. A link at `path` is itself replaced by the
 // new file: what it pointed to is never written. On any failure the temporary file is removed,
-// the old file stays as it was, and the result holds the reason.
+// the old file stays as it was, and the result holds the reason. Every system call goes through
+// `system`, in this order: open the folder, create the temporary file, write, fsync it, close it,
+// rename it over `path`, fsync the folder, close the folder.
 WriteResult WriteFileSafely(const std::filesystem::path& path,
-                            const std::function<bool(ByteSink&)>& write);
+                            const std::function<bool(ByteSink&)>& write,
+                            FileSystem& system = SystemFileSystem());
 
 // The temporary files of WriteFileSafely for `path` are named <path>.tmp.XXXXXX, X being letters
 // and digits; `<name>.tmp` alone is what earlier versions used.

@@ -3,8 +3,11 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <utility>
+
+#include "app/window_placement.h"
 
 namespace grainbox {
 namespace {
@@ -23,6 +26,24 @@ void LookForFrame(QPointer<QWidget> window, std::function<void(bool)> then, int 
   QTimer::singleShot(kPollMilliseconds, window, [window, then = std::move(then), pollsLeft] {
     LookForFrame(window, then, pollsLeft - 1);
   });
+}
+
+ScreenArea AreaOf(const QRect& rect) {
+  return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+// The corner for a box of outer size `size` asked to open at `corner` over `owner`.
+QPoint BoxCorner(QPoint corner, QSize size, const QWidget* owner) {
+  ScreenArea over;
+  ScreenArea available;
+  if (owner != nullptr) {
+    const QWidget* window = owner->window();
+    over = AreaOf(window->frameGeometry());
+    if (const QScreen* screen = window->screen()) available = AreaOf(screen->availableGeometry());
+  }
+  const BoxPlace placed =
+      PlaceBoxOver({corner.x(), corner.y(), size.width(), size.height()}, over, available);
+  return {placed.left, placed.top};
 }
 
 }  // namespace
@@ -44,6 +65,18 @@ void PlaceFrameAt(QWidget& window, QPoint corner) {
   QPointer<QWidget> guarded(&window);
   WhenFramed(window, [guarded, corner](bool framed) {
     if (framed && guarded->frameGeometry().topLeft() != corner) guarded->move(corner);
+  });
+}
+
+void PlaceBoxOverOwner(QWidget& box, QPoint corner, const QWidget* owner) {
+  if (!WindowPositionsAreKnown()) return;
+  QPointer<const QWidget> guardedOwner(owner);
+  box.move(BoxCorner(corner, box.sizeHint(), owner));
+  QPointer<QWidget> guarded(&box);
+  // Framed or not, the box has its real size now; unframed, its frame is its client area.
+  WhenFramed(box, [guarded, guardedOwner, corner](bool) {
+    const QPoint placed = BoxCorner(corner, guarded->frameGeometry().size(), guardedOwner.data());
+    if (guarded->frameGeometry().topLeft() != placed) guarded->move(placed);
   });
 }
 

@@ -32,10 +32,11 @@ uint32_t MousePoint(const QMouseEvent* event) {
 }  // namespace
 
 bool MainWindow::PenTakesPress(QPoint client) const {
-  // A press that a toolbar or the scroll bar left unhandled (a gap, a separator, a margin)
-  // comes on to the window too; only the window's own area and the playfield belong to the pen.
+  // A press that a toolbar or the scroll bar left unhandled (a gap, a separator, a margin, the
+  // empty part past the last button) comes on to the window too, and so does one on the window's
+  // own area beside a toolbar narrower than the window: only a press on the playfield is the pen's.
   const QWidget* under = childAt(client);
-  return under == nullptr || under == playfield_ || playfield_->isAncestorOf(under);
+  return under != nullptr && (under == playfield_ || playfield_->isAncestorOf(under));
 }
 
 void MainWindow::ShowShapePreview(QPoint client, Qt::KeyboardModifiers modifiers) {

@@ -1,6 +1,7 @@
 // Lines and rectangles drawn with the middle button: each lands on exactly the cells that the
 // left-button pen changes along the same strokes, in the pen's mode and width, clipped to the
-// grid; the other modes change nothing.
+// grid, and on the cells written out for small shapes over a grid full of grains; the other
+// modes change nothing.
 #include "app/pen_shapes.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/fake_shell.h"
+#include "support/same_cells.h"
 #include "world/barriers.h"
 #include "world/emission.h"
 #include "world/game_cycle.h"
@@ -141,6 +143,157 @@ INSTANTIATE_TEST_SUITE_P(
                   PenShape::Rectangle},
         ShapeCase{"EraseClippedAtEveryEdge", ModeErase, EraseAll, 20, {-5, 185}, {305, 385},
                   PenShape::Rectangle}),
+    [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
+
+// A 16 x 12 grid with a grain in every cell, the shape drawn over it, and the cells it must
+// leave written out: 'o' a grain, '#' a barrier, '.' empty. The eraser of width 2 is the 3 x 3
+// square around each point of the line's walk, the barrier pen of width 1 the rows from one above
+// to two below it; column 0 and row 0 stay.
+struct WrittenOutShape {
+  const char* name;
+  int32_t mode;
+  int32_t penWidth;
+  Point from;  // grid points; the client point is PlayfieldTop rows lower
+  Point to;
+  PenShape shape;
+  std::vector<std::string> cells;
+};
+
+class PenShapeCells : public ::testing::TestWithParam<WrittenOutShape> {};
+
+TEST_P(PenShapeCells, AreTheWrittenOutOnesEndPointsAndCornersIncluded) {
+  const WrittenOutShape& c = GetParam();
+  constexpr int32_t kWidth = 16, kHeight = 12;
+  FakeShell shell;
+  Game game(kWidth, kHeight, "/nonexistent-base", "/nonexistent-base/grainbox.ini");
+  game.options.PMax = kWidth * kHeight;
+  game.options.PlaySounds = 0;
+  ClearPlayfield(game.world, game.options);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const int32_t slot = ++game.world.ParticleCount;
+      game.world.ParticleTable.Emit(slot, x, y, 0xC0C0C0, KindSand);
+      game.world.SetCell(x, y, slot);
+      game.world.SetPixel(x, y, 0xC0C0C0);
+    }
+  }
+  game.options.ActionMode = c.mode;
+  game.options.PenWidth = c.penWidth;
+  game.pen.eraseKind = EraseAll;
+
+  ASSERT_TRUE(DrawPenShape(game, shell, {c.from.x, c.from.y + PlayfieldTop},
+                           {c.to.x, c.to.y + PlayfieldTop}, c.shape));
+  EXPECT_TRUE(Valid(game.world));
+  std::vector<std::string> cells;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    std::string row;
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const int32_t state = game.world.CellAt(x, y);
+      row += state >= 1 ? 'o' : state == CellBarrier ? '#' : state == CellEmpty ? '.' : '?';
+    }
+    cells.push_back(row);
+  }
+  EXPECT_EQ(cells, c.cells);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PenShapeCells,
+    ::testing::Values(
+        WrittenOutShape{"EraseLineEndsOnGrains", ModeErase, 2, {3, 4}, {10, 4}, PenShape::Line,
+            {"oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oo..........oooo",
+             "oo..........oooo",
+             "oo..........oooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo"}},
+        WrittenOutShape{"EraseDiagonalEndsNearTheCorner", ModeErase, 2, {12, 9}, {4, 1},
+                        PenShape::Line,
+            {"oooooooooooooooo",
+             "ooo....ooooooooo",
+             "ooo.....oooooooo",
+             "oooo.....ooooooo",
+             "ooooo.....oooooo",
+             "oooooo.....ooooo",
+             "ooooooo.....oooo",
+             "oooooooo.....ooo",
+             "ooooooooo.....oo",
+             "oooooooooo....oo",
+             "ooooooooooo...oo",
+             "oooooooooooooooo"}},
+        WrittenOutShape{"EraseSteepLine", ModeErase, 2, {2, 10}, {5, 2}, PenShape::Line,
+            {"oooooooooooooooo",
+             "oooo...ooooooooo",
+             "oooo...ooooooooo",
+             "ooo....ooooooooo",
+             "ooo....ooooooooo",
+             "oo....oooooooooo",
+             "oo....oooooooooo",
+             "oo...ooooooooooo",
+             "o....ooooooooooo",
+             "o....ooooooooooo",
+             "o...oooooooooooo",
+             "o...oooooooooooo"}},
+        WrittenOutShape{"EraseRectangle", ModeErase, 2, {3, 2}, {12, 9}, PenShape::Rectangle,
+            {"oooooooooooooooo",
+             "oo............oo",
+             "oo............oo",
+             "oo............oo",
+             "oo...oooooo...oo",
+             "oo...oooooo...oo",
+             "oo...oooooo...oo",
+             "oo...oooooo...oo",
+             "oo............oo",
+             "oo............oo",
+             "oo............oo",
+             "oooooooooooooooo"}},
+        WrittenOutShape{"DrawLine", ModeDraw, 1, {2, 5}, {9, 5}, PenShape::Line,
+            {"oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oo########oooooo",
+             "oo########oooooo",
+             "oo########oooooo",
+             "oo########oooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo"}},
+        WrittenOutShape{"DrawLineAlongTheGuards", ModeDraw, 1, {0, 1}, {6, 1}, PenShape::Line,
+            {"oooooooooooooooo",
+             "o######ooooooooo",
+             "o######ooooooooo",
+             "o######ooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo",
+             "oooooooooooooooo"}},
+        WrittenOutShape{"DrawRectangleFromItsLowerRightCorner", ModeDraw, 1, {12, 9}, {3, 2},
+                        PenShape::Rectangle,
+            {"oooooooooooooooo",
+             "ooo##########ooo",
+             "ooo##########ooo",
+             "ooo##########ooo",
+             "ooo##########ooo",
+             "ooo#oooooooo#ooo",
+             "ooo#oooooooo#ooo",
+             "ooo#oooooooo#ooo",
+             "ooo##########ooo",
+             "ooo##########ooo",
+             "ooo##########ooo",
+             "ooo##########ooo"}}),
     [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 

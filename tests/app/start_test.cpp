@@ -1,5 +1,5 @@
 // The start sequence through the fake window: the order of its steps, the session it finds, the
-// settings it reads and the picture buttons it asks for.
+// settings it reads, the picture buttons it asks for and the killed saves' files it removes.
 #include "app/start.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +89,27 @@ TEST_F(StartTest, AFirstStartMakesTheFoldersAndStartsTheTimerLast) {
   EXPECT_FALSE(found.crashNotice.has_value());
   ReportStartFindings(game, shell, found);
   EXPECT_TRUE(shell.messages.empty());
+}
+
+// What killed saves left beside the session, the settings file and the games goes at start; any
+// other file stays, a game's name with a temporary-looking tail included.
+TEST_F(StartTest, TheTemporaryFilesOfKilledSavesAreRemoved) {
+  std::filesystem::create_directories(folder / "files");
+  std::filesystem::create_directories(folder / "games");
+  const std::vector<std::string> stale = {"files/session.gam.tmp", "files/session.gam.tmp.Ab12Cd",
+                                          "grainbox.ini.tmp.Xy9z8W", "games/mine.gam.tmp.Qw3rT5",
+                                          "games/OLD.GAM.tmp"};
+  const std::vector<std::string> kept = {"files/other.gam.tmp.Ab12Cd", "games/mine.gam",
+                                         "games/notes.txt.tmp.Ab12Cd", "other.ini.tmp.Xy9z8W",
+                                         "games/mine.gam.tmp.toolong"};
+  for (const std::string& name : stale) WriteText(folder / name, "left by a killed save");
+  for (const std::string& name : kept) WriteText(folder / name, "kept");
+
+  Start();
+  for (const std::string& name : stale) {
+    EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+  }
+  for (const std::string& name : kept) EXPECT_EQ(ReadText(folder / name), "kept") << name;
 }
 
 TEST_F(StartTest, TheSessionIsRestoredInPlaceOfAFreshWorld) {

@@ -1,6 +1,7 @@
 // What the end-to-end clip test needs that no installed tool tells: a session file of a
 // screen-wide aged pile with a tracer grain above it, and a clip's frames as libwebp decodes them.
 //   grainbox-clip-probe pile FILE WIDTH HEIGHT FLOOR_ROW   writes the game file
+//   grainbox-clip-probe fresh FILE WIDTH HEIGHT            a new default game, with the tracer
 //   grainbox-clip-probe clip CLIP.webp                     prints frames, size, length and where
 //                                                          the tracer is in the first and last
 //                                                          frame
@@ -16,6 +17,7 @@
 
 #include "storage/game_file.h"
 #include "world/emission.h"
+#include "world/game_cycle.h"
 #include "world/motion.h"
 #include "world/options.h"
 #include "world/random.h"
@@ -28,6 +30,34 @@ namespace {
 constexpr uint32_t kTracerColour = 0xFF00FF;
 constexpr int32_t kTracerColumn = 960;
 constexpr int32_t kPileRows = 520;
+
+// The tracer, on row 1 with nothing below it down to the pile or the bottom: it falls a row a
+// cycle.
+void AddTracer(World& world) {
+  const int32_t slot = ++world.ParticleCount;
+  world.ParticleTable.Emit(slot, kTracerColumn, 1, static_cast<int32_t>(kTracerColour), 0);
+  world.SetCell(kTracerColumn, 1, slot);
+  world.SetPixel(kTracerColumn, 1, kTracerColour);
+}
+
+int Save(const char* path, const World& world) {
+  if (const WriteResult saved = SaveGame(path, world); !saved) {
+    std::fprintf(stderr, "%s: %s\n", path, saved.failure.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// A new game as the program makes one for a window of the playfield's width: the four spouts
+// pour at a fifth, two, three and four fifths of it, and the tracer falls at the middle.
+int WriteFresh(const char* path, int32_t width, int32_t height) {
+  Options options;
+  World world(width, height, options.PMax);
+  BuildKindTables(world, options);
+  BuildFreshPlayfield(world, options, ClientExtent{width, height + PlayfieldTop, false});
+  AddTracer(world);
+  return Save(path, world);
+}
 
 int WritePile(const char* path, int32_t width, int32_t height, int32_t floorRow) {
   Options options;
@@ -54,17 +84,8 @@ int WritePile(const char* path, int32_t width, int32_t height, int32_t floorRow)
   Random random(5);
   const ClientExtent extent{width, height + PlayfieldTop, false};
   for (int n = 0; n < 150; ++n) MoveParticles(world, options, random, extent);
-  // The tracer, on row 1 with nothing below it down to the pile: it falls a row a cycle.
-  ++slot;
-  world.ParticleTable.Emit(slot, kTracerColumn, 1, static_cast<int32_t>(kTracerColour), 0);
-  world.SetCell(kTracerColumn, 1, slot);
-  world.SetPixel(kTracerColumn, 1, kTracerColour);
-  world.ParticleCount = slot;
-  if (const WriteResult saved = SaveGame(path, world); !saved) {
-    std::fprintf(stderr, "%s: %s\n", path, saved.failure.c_str());
-    return 1;
-  }
-  return 0;
+  AddTracer(world);
+  return Save(path, world);
 }
 
 // The tracer's row in a decoded canvas (BGRA bytes), or -1.
@@ -121,7 +142,13 @@ int main(int argc, char** argv) {
   if (command == "pile" && argc == 6) {
     return grainbox::WritePile(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   }
+  if (command == "fresh" && argc == 5) {
+    return grainbox::WriteFresh(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  }
   if (command == "clip" && argc == 3) return grainbox::ProbeClip(argv[2]);
-  std::fprintf(stderr, "usage: grainbox-clip-probe pile FILE WIDTH HEIGHT FLOOR_ROW | clip CLIP\n");
+  std::fprintf(
+      stderr,
+      "usage: grainbox-clip-probe pile FILE WIDTH HEIGHT FLOOR_ROW | fresh FILE WIDTH HEIGHT"
+      " | clip CLIP\n");
   return 1;
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # End to end: clips.   clip_test.sh GRAINBOX GRAINBOX_CLIP_PROBE
-# On a 1920 x 1400 screen, the window as large as the screen, over an aged pile of 998,400 mixing
-# grains with a tracer grain falling above it (a row a cycle): F9 twice records a clip whose frame
-# count the caption tells and whose frames are the whole playfield; the tracer's fall, seen on the
-# screen before and in the clip's frames during, gives the game's rate without and with the
-# recording. Then a clip into a read-only screenshots folder, and one into a full one: each is
+# On a 1920 x 1400 screen, the window as large as the screen, over a new default game and over an
+# aged pile of 998,400 mixing grains, each with a tracer grain falling (a row a cycle): F9 twice
+# records a clip whose frame count the caption tells and whose frames are the whole playfield; the
+# tracer's fall, seen on the screen before and in the clip's frames during, gives the game's rate
+# without and with the recording. Then a clip into a read-only screenshots folder, and one into a full one: each is
 # told, and neither leaves a file.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,7 +33,6 @@ tracer_column=960
 
 start_x "${width}x${height}"
 make_program_folder files
-"$probe" pile "$folder/files/session.gam" $width $height $floor_row
 cat >"$folder/grainbox.ini" <<INI
 [All]
 PlayGame= 1
@@ -73,57 +72,73 @@ wait_caption() {
   fail "the caption never matched '$1': $text"
 }
 
-# ---- F9 twice over the running pile
-launch_active
-sleep 1
-read -r row1 ms1 <<<"$(tracer_on_screen)"
-sleep 3
-read -r row2 ms2 <<<"$(tracer_on_screen)"
-[ "$row2" -gt "$row1" ] || fail "the tracer did not fall: row $row1, then $row2"
+# record_clip NAME LANDING_ROW: F9 twice over the game of the session file, with the tracer
+# falling until it reaches LANDING_ROW; checks the clip and prints the rates.
+record_clip() {
+  local name=$1 landing=$2
+  launch_active
+  sleep 1
+  read -r row1 ms1 <<<"$(tracer_on_screen)"
+  sleep 3
+  read -r row2 ms2 <<<"$(tracer_on_screen)"
+  [ "$row2" -gt "$row1" ] || fail "$name: the tracer did not fall: row $row1, then $row2"
 
-keys_to "$window" F9
-wait_caption 'Recording a clip \(F9 ends it\)' >/dev/null
-sleep 4
-keys_to "$window" F9
-caption=$(wait_caption 'Clip saved as ')
-grep -q 'Recording a clip' <<<"$caption" && fail "the caption still says it records: $caption"
-path=$(sed -n 's/.*Clip saved as \(.*\.webp\) (.*/\1/p' <<<"$caption")
-told_frames=$(sed -n 's/.*\.webp (\([0-9]*\) frames, .*/\1/p' <<<"$caption")
-dropped=$(sed -n 's/.*; \([0-9]*\) frames\? w[a-z]* dropped.*/\1/p' <<<"$caption")
-dropped=${dropped:-0}
-[[ $path == "$folder/screenshots/"grainbox-* ]] || fail "the clip is not in screenshots/: $caption"
-[[ $(basename "$path") =~ ^grainbox-[0-9]{4}(-[0-9]{2}){5}(-[0-9]+)?\.webp$ ]] ||
-  fail "the clip is named $(basename "$path")"
-[ "$(ls "$folder/screenshots")" = "$(basename "$path")" ] ||
+  keys_to "$window" F9
+  wait_caption 'Recording a clip \(F9 ends it\)' >/dev/null
+  sleep 4
+  keys_to "$window" F9
+  caption=$(wait_caption 'Clip saved as ')
+  grep -q 'Recording a clip' <<<"$caption" && fail "the caption still says it records: $caption"
+  path=$(sed -n 's/.*Clip saved as \(.*\.webp\) (.*/\1/p' <<<"$caption")
+  told_frames=$(sed -n 's/.*\.webp (\([0-9]*\) frames, .*/\1/p' <<<"$caption")
+  dropped=$(sed -n 's/.*; \([0-9]*\) frames\? w[a-z]* dropped.*/\1/p' <<<"$caption")
+  dropped=${dropped:-0}
+  [[ $path == "$folder/screenshots/"grainbox-* ]] || fail "the clip is not in screenshots/: $caption"
+  [[ $(basename "$path") =~ ^grainbox-[0-9]{4}(-[0-9]{2}){5}(-[0-9]+)?\.webp$ ]] ||
+    fail "the clip is named $(basename "$path")"
+  [ -f "$path" ] || fail "no file $path"
+
+  info=$("$probe" clip "$path")
+  field() { awk -F': ' -v key="$1" '$1 == key { print $2 }' <<<"$info"; }
+  [ "$(field frames)" = "$told_frames" ] ||
+    fail "the caption tells $told_frames frames, the file holds $(field frames)"
+  [ "$(field frames)" -ge 20 ] || fail "a clip of 4 s holds only $(field frames) frames"
+  [ "$(field size)" = "${width}x${height}" ] || fail "the frames are $(field size), not the playfield"
+  first=$(field tracer_first)
+  last=$(field tracer_last)
+  length=$(field length_ms)
+  [ "$first" -ge 0 ] && [ "$last" -gt "$first" ] || fail "the tracer in the clip: $first, then $last"
+  [ "$last" -lt "$landing" ] || fail "the tracer landed before the clip ended: no rate to read"
+
+  # Rates in cycles a second, as thousandths: the tracer's rows over the time they took.
+  local base_rate clip_rate ratio
+  base_rate=$(((row2 - row1) * 1000000 / (ms2 - ms1)))
+  clip_rate=$(((last - first) * 1000000 / length))
+  ratio=$((clip_rate * 100 / base_rate))
+  echo "$name: $((base_rate / 1000)).$((base_rate % 1000 / 100)) cycles/s before the clip" \
+    "($((row2 - row1)) rows in $((ms2 - ms1)) ms)," \
+    "$((clip_rate / 1000)).$((clip_rate % 1000 / 100)) while recording" \
+    "($((last - first)) rows in $length ms): ${ratio} %; $(field frames) frames, $dropped dropped"
+  # Every frame but the first shows at least one cycle more than the one before.
+  [ $(($(field frames) - 1)) -le $((last - first)) ] ||
+    fail "$(field frames) frames in $((last - first)) cycles"
+  # The target is 90 %; on a shared machine the check only catches a recording that stalls the
+  # game.
+  [ "$ratio" -ge 50 ] || fail "$name: the game ran at ${ratio} % of its rate while recording"
+  pass "$name, F9 twice: $(basename "$path"), $(field frames) frames of ${width}x${height}" \
+    "in $length ms"
+  close_game
+}
+
+# A new default game (the tracer falls at the middle, between the spouts, to the window's bottom),
+# then the pile (the tracer lands on it at row 658).
+"$probe" fresh "$folder/files/session.gam" $width $height
+record_clip "new game" 1190
+rm -f "$folder/screenshots/"*
+"$probe" pile "$folder/files/session.gam" $width $height $floor_row
+record_clip "aged pile" 658
+[ "$(ls "$folder/screenshots" | wc -l)" = 1 ] ||
   fail "screenshots/ holds $(ls "$folder/screenshots" | paste -sd' ')"
-
-info=$("$probe" clip "$path")
-field() { awk -F': ' -v key="$1" '$1 == key { print $2 }' <<<"$info"; }
-[ "$(field frames)" = "$told_frames" ] ||
-  fail "the caption tells $told_frames frames, the file holds $(field frames)"
-[ "$(field frames)" -ge 20 ] || fail "a clip of 4 s holds only $(field frames) frames"
-[ "$(field size)" = "${width}x${height}" ] || fail "the frames are $(field size), not the playfield"
-first=$(field tracer_first)
-last=$(field tracer_last)
-length=$(field length_ms)
-[ "$first" -ge 0 ] && [ "$last" -gt "$first" ] || fail "the tracer in the clip: $first, then $last"
-[ "$last" -lt 658 ] || fail "the tracer landed before the clip ended: the rate cannot be read"
-
-# Rates in cycles a second, as thousandths: the tracer's rows over the time they took.
-base_rate=$(((row2 - row1) * 1000000 / (ms2 - ms1)))
-clip_rate=$(((last - first) * 1000000 / length))
-ratio=$((clip_rate * 100 / base_rate))
-echo "rate: $((base_rate / 1000)).$((base_rate % 1000 / 100)) cycles/s before the clip" \
-  "($((row2 - row1)) rows in $((ms2 - ms1)) ms), $((clip_rate / 1000)).$((clip_rate % 1000 / 100))" \
-  "while recording ($((last - first)) rows in $length ms): ${ratio} %;" \
-  "$(field frames) frames, $dropped dropped"
-# Every frame but the first shows at least one cycle more than the one before.
-[ $(($(field frames) - 1)) -le $((last - first)) ] ||
-  fail "$(field frames) frames in $((last - first)) cycles"
-# The target is 90 %; on a shared machine the check only catches a recording that stalls the game.
-[ "$ratio" -ge 50 ] || fail "the game ran at ${ratio} % of its rate while recording"
-pass "F9 twice: $(basename "$path"), $(field frames) frames of ${width}x${height} in $length ms"
-close_game
 
 # ---- a read-only screenshots folder: a read-only bind mount as root, the permission bits otherwise
 before=$(ls "$folder/screenshots")

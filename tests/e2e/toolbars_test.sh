@@ -157,7 +157,7 @@ xdotool mousemove --sync $((kx + kw / 2)) $((ky + kh / 2)) click 1  # "Cloud": S
 sleep 0.3
 xdotool mousemove --sync $(at $((cw - 4)) 20) click --repeat 2 --delay 80 1
 sleep 0.3
-# The window's own area right of the tools toolbar is the pen's: a spout with a negative row.
+# Nor is the window's own area right of the tools toolbar the pen's.
 [ $((tools_end + 8)) -lt "$cw" ] || fail "the tools toolbar leaves none of the window's own area"
 xdotool mousemove --sync $(at $((tools_end + 6)) 90) click --repeat 2 --delay 80 1
 sleep 0.3
@@ -165,9 +165,9 @@ close_game
 [ "$(session_field 'barrier cells')" -eq "$barriers0" ] ||
   fail "drags from toolbar gaps changed the barrier cells ($barriers0 -> $(session_field 'barrier cells'))"
 [ "$(session_field 'live particles')" -eq "$live0" ] || fail "drags from toolbar gaps changed the grains"
-[ "$(session_field streams)" -eq $((streams0 + 1)) ] ||
-  fail "expected one new stream (from the window's own area), found $(($(session_field streams) - streams0))"
-pass "drags and a double-click from toolbar gaps left the world as it was"
+[ "$(session_field streams)" -eq "$streams0" ] ||
+  fail "double-clicks outside the playfield made $(($(session_field streams) - streams0)) streams"
+pass "drags and double-clicks from toolbar gaps and beside the tools toolbar left the world as it was"
 
 # ---- the toolbar font: 16 points, bold and italic widen the main toolbar's buttons only
 set_option FontSize 16

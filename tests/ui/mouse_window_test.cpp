@@ -1,8 +1,8 @@
 // The mouse modes on the real main window with synthetic mouse events, on the offscreen platform:
 // the pen's guard rows and column 0, Ctrl+E during an erase, the pen width kept by a spout
 // button, the ignored first move after a menu, the Select drag with its timer and menu, the
-// double-click spout and picture, the mode cursor over the playfield only, and presses that a
-// toolbar leaves unhandled.
+// double-click spout and picture, the mode cursor over the playfield only, and presses outside
+// the playfield, which a toolbar leaves unhandled or the window's own area gets.
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -25,10 +25,17 @@ using namespace grainbox;
 
 namespace {
 
-// A started window over a 1000 x 700 playfield with nothing on it, the game paused.
+// A started window over a 1000 x 700 playfield with nothing on it, the game paused, and as many
+// picture buttons as `pictures`.
 struct Program {
-  Program() {
+  explicit Program(int pictures = 0) {
     testing::WriteText(folder / "grainbox.ini", "[All]\nStartEmpty= 1\nPlayGame= 0\n");
+    if (pictures > 0) {
+      std::filesystem::create_directories(folder / "images");
+      for (int i = 0; i < pictures; ++i) {
+        testing::WriteText(folder / "images" / ("p" + std::to_string(i) + ".txt"), "no picture");
+      }
+    }
     game = std::make_unique<Game>(1000, 700, folder.Path(), folder / "grainbox.ini");
     window = std::make_unique<MainWindow>(*game);
     window->Start();
@@ -253,44 +260,70 @@ class MouseWindowTest : public QObject {
     QCOMPARE(window.Playfield()->cursor().shape(), Qt::ArrowCursor);
   }
 
-  // A left press that a toolbar leaves unhandled comes on to the window; only those on the
-  // playfield (and on the window's own area, PenGuard) are the pen's.
-  void PressesThatAToolbarLeavesAreNotThePens_data() {
+  // A press that a toolbar leaves unhandled comes on to the window, and so does one on the
+  // window's own area beside a toolbar narrower than the window; only those on the playfield are
+  // the pen's, for the left button's drag and double-click and for the middle button's shapes.
+  void PressesOutsideThePlayfieldAreNotThePens_data() {
     QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("pictures");
     QTest::addColumn<bool>("pens");
-    QTest::newRow("right end of the main toolbar") << "end" << false;
-    QTest::newRow("separator of the main toolbar") << "separator" << false;
-    QTest::newRow("margin of the tools toolbar") << "margin" << false;
-    QTest::newRow("playfield") << "playfield" << true;
+    QTest::newRow("right end of the main toolbar") << "end" << 0 << false;
+    QTest::newRow("separator of the main toolbar") << "separator" << 0 << false;
+    QTest::newRow("margin of the tools toolbar") << "margin" << 0 << false;
+    QTest::newRow("past the last tool button") << "past tools" << 0 << false;
+    QTest::newRow("empty picture toolbar") << "past pictures" << 0 << false;
+    QTest::newRow("past the last picture button") << "past pictures" << 3 << false;
+    QTest::newRow("playfield") << "playfield" << 0 << true;
   }
-  void PressesThatAToolbarLeavesAreNotThePens() {
+  void PressesOutsideThePlayfieldAreNotThePens() {
     QFETCH(QString, where);
+    QFETCH(int, pictures);
     QFETCH(bool, pens);
-    Program program;
+    Program program(pictures);
     MainWindow& window = *program.window;
-    QWidget* target = window.Playfield();
-    QPoint at(100, 150);
+    QToolBar* tools = window.ToolsToolbar();
+    // The press's client point.
+    QPoint client(100, 330);
     if (where == "end") {
-      target = window.MainToolbar();
-      at = QPoint(target->width() - 3, target->height() / 2);
+      client = QPoint(window.MainToolbar()->width() - 3, window.MainToolbar()->height() / 2);
     } else if (where == "separator") {
       const QList<QAction*> actions = window.MainToolbar()->actions();
       const auto separator = std::find_if(actions.begin(), actions.end(),
                                           [](QAction* action) { return action->isSeparator(); });
       QVERIFY(separator != actions.end());
-      target = window.MainToolbar()->widgetForAction(*separator);
-      at = target->rect().center();
+      const QWidget* widget = window.MainToolbar()->widgetForAction(*separator);
+      client = widget->mapTo(&window, widget->rect().center());
     } else if (where == "margin") {
-      target = window.ToolsToolbar();
-      at = QPoint(0, target->height() / 2);
+      client = tools->mapTo(&window, QPoint(0, tools->height() / 2));
+    } else if (where == "past tools") {
+      int right = 0;
+      for (const QToolButton* button : tools->findChildren<QToolButton*>()) {
+        if (button->isVisible())
+          right = std::max(right, button->mapTo(&window, button->rect().topRight()).x());
+      }
+      client = QPoint(right + 10, tools->mapTo(&window, tools->rect().center()).y());
+    } else if (where == "past pictures") {
+      const QWidget* bar = window.PictureToolbar();
+      QCOMPARE(bar->findChildren<QToolButton*>().size(), pictures);
+      client = QPoint(bar->geometry().right() + 10, bar->geometry().center().y());
     }
-    QVERIFY(qobject_cast<QToolButton*>(target->childAt(at)) == nullptr);
+    QVERIFY(client.x() < window.width());
     // Qt hands each event to the widget under the mouse, which passes on what it leaves.
+    QWidget* target = window.childAt(client) != nullptr ? window.childAt(client) : &window;
+    QVERIFY(qobject_cast<QToolButton*>(target) == nullptr);
+    QCOMPARE(target == window.Playfield(), pens);
+    const QPoint at = target->mapFrom(&window, client);
     QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
     program.Send(QEvent::MouseMove, {100, 300}, Qt::LeftButton);
     program.Send(QEvent::MouseMove, {200, 300}, Qt::LeftButton);
     QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(program.Barriers() > 0, pens);
+
+    const int barriers = program.Barriers();
+    QTest::mousePress(target, Qt::MiddleButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window.Playfield(), Qt::MiddleButton, Qt::NoModifier, QPoint(300, 250));
+    QCOMPARE(program.Barriers() > barriers, pens);
+
     window.RunCommand(CmdSpoutSand);
     QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(program.game->world.StreamTable.size(), std::size_t{pens ? 2u : 1u});

@@ -1,5 +1,5 @@
 // The main window on the offscreen platform: layout, toolbars and their font and overflow, menus,
-// check marks, dialogs.
+// check marks, dialogs, the single step and the screenshot.
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -17,12 +17,15 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/caption.h"
 #include "app/command_ids.h"
+#include "app/screenshots.h"
 #include "app/version.h"
 #include "storage/session.h"
 #include "storage/settings.h"
@@ -31,6 +34,8 @@
 #include "ui/main_window.h"
 #include "ui/playfield_view.h"
 #include "ui/simulation_thread.h"
+#include "world/game_cycle.h"
+#include "world/null_host.h"
 
 using namespace grainbox;
 
@@ -501,6 +506,70 @@ class WindowTest : public QObject {
     };
     QTRY_COMPARE(stored(), 0xFF123456u);
     QCOMPARE(window.Playfield()->Presented().size(), QSize(1000, 700));
+  }
+
+  // The period key while paused runs exactly one cycle, whatever "GameSpeed" says: the world it
+  // leaves is the one a single RunGameCycle makes of a copy.
+  void PeriodKeyRunsOneCycleAtEverySpeed_data() {
+    QTest::addColumn<int>("speed");
+    QTest::newRow("speed 1") << 1;
+    QTest::newRow("speed 3") << 3;
+    QTest::newRow("speed 10") << 10;
+  }
+  void PeriodKeyRunsOneCycleAtEverySpeed() {
+    QFETCH(int, speed);
+    Program program(0, "[All]\nPlayGame= 0\n");
+    MainWindow& window = *program.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Game& game = *program.game;
+    std::optional<World> expected;
+    int64_t cycles = 0;
+    {
+      const WorldHold hold(window.Simulation().Runner());
+      game.options.GameSpeed = speed;
+      // Grains under way from the spouts, so that every further cycle moves them on.
+      NullHost host(window.Extent());
+      for (int n = 0; n < 30; ++n) {
+        RunGameCycle(game.world, game.options, game.random, game.clock, host);
+      }
+      expected = game.world;
+      Random random = game.random;
+      GameClock clock = game.clock;
+      RunGameCycle(*expected, game.options, random, clock, host);
+      cycles = window.Simulation().CyclesRun();
+    }
+    QTest::keyClick(&window, Qt::Key_Period);
+    QTest::qWait(100);
+    const WorldHold hold(window.Simulation().Runner());
+    QCOMPARE(window.Simulation().CyclesRun(), cycles + 1);
+    QVERIFY(game.world.CellGrid == expected->CellGrid);
+    QVERIFY(std::equal(expected->PixelGrid.Pixels(),
+                       expected->PixelGrid.Pixels() + expected->PixelGrid.PixelCount(),
+                       game.world.PixelGrid.Pixels()));
+  }
+
+  // F12 saves the presented picture: the whole playfield, beyond the window's edges too.
+  void ScreenshotHoldsTheWholePlayfield() {
+    Program program(0, "[All]\nPlayGame= 0\n");
+    MainWindow& window = *program.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QPoint hidden(990, 695);  // below and right of the 680 x 600 window's client area
+    {
+      const WorldHold hold(window.Simulation().Runner());
+      program.game->world.SetCell(hidden.x(), hidden.y(), CellImported);
+      program.game->world.SetPixel(hidden.x(), hidden.y(), 0x123456);
+    }
+    QTRY_COMPARE(window.Playfield()->Presented().pixel(hidden) & 0xFFFFFFu, 0x123456u);
+    QTest::keyClick(&window, Qt::Key_F12);
+    const std::filesystem::path folder = ScreenshotFolder(program.folder.Path());
+    QTRY_VERIFY(std::filesystem::is_directory(folder) && !testing::EntryNames(folder).empty());
+    const std::vector<std::string> names = testing::EntryNames(folder);
+    QCOMPARE(names.size(), std::size_t{1});
+    const QImage shot(QString::fromStdString((folder / names[0]).string()));
+    QCOMPARE(shot.size(), QSize(1000, 700));
+    QCOMPARE(shot.pixel(hidden) & 0xFFFFFFu, 0x123456u);
   }
 
   void CloseSavesSessionAndSettings() {

@@ -310,6 +310,55 @@ TEST_F(UndoTest, ANewEditDropsTheRedoStepsAndAnUndoMidDragSplitsTheDrag) {
   EXPECT_EQ(history.RedoSteps(), 0u) << "the rest of the drag is a new edit";
 }
 
+// Steps over the same cells, so that every order of taking back and making again gives its own
+// world: undos and redos of several steps one by one, both ways and mixed with a new edit, each
+// against the world stored when it was made.
+TEST_F(UndoTest, StepsGoBackAndComeAgainOneByOneInTheirOrder) {
+  std::vector<World> worlds = {world};
+  const std::function<void()> edits[] = {
+      [&] { DrawBarrierLine(world, 4, 26, 40, 26, 0x00FF01u); },
+      [&] { EraseSquare(world, EraseAll, 10, 30, 24, 28, kBackground); },
+      [&] { DrawBarrierLine(world, 20, 22, 20, 29, 0x00FF03u); },
+      [&] { DrawBarrierStroke(world, 6, 27, 34, 25, 2, 0x00FF04u); },
+  };
+  for (const auto& edit : edits) {
+    Edit(EditKind::Stroke, Whole(), edit);
+    worlds.push_back(world);
+  }
+  for (std::size_t i = 1; i < worlds.size(); ++i) {
+    ASSERT_FALSE(SameCells(worlds[i], worlds[i - 1])) << "edit " << i << " changed nothing";
+  }
+
+  // Each expected world is the one after that many steps; Undo and Redo go one step each.
+  std::size_t at = 4;
+  const auto step = [&](bool undo, std::size_t expected) {
+    ASSERT_NE(undo ? history.Undo(world, kBackground) : history.Redo(world, kBackground), nullptr);
+    ASSERT_TRUE(Valid(world));
+    ASSERT_TRUE(SameCells(world, worlds[expected]))
+        << (undo ? "undo" : "redo") << " from " << at << " to " << expected;
+    at = expected;
+  };
+  for (const std::size_t expected : {3, 2, 1, 0}) step(true, expected);
+  EXPECT_EQ(history.Undo(world, kBackground), nullptr);
+  for (const std::size_t expected : {1, 2, 3}) step(false, expected);
+  for (const std::size_t expected : {2, 1}) step(true, expected);
+  step(false, 2);
+  step(true, 1);
+  EXPECT_EQ(history.RedoSteps(), 3u);
+
+  // A new edit on world 1 drops the three steps that could be made again.
+  Edit(EditKind::Erase, Whole(),
+       [&] { EraseSquare(world, EraseAll, 15, 25, 20, 30, kBackground); });
+  worlds.erase(worlds.begin() + 2, worlds.end());
+  worlds.push_back(world);
+  EXPECT_EQ(history.Redo(world, kBackground), nullptr);
+  EXPECT_TRUE(SameCells(world, worlds[2]));
+  at = 2;
+  for (const std::size_t expected : {1, 0}) step(true, expected);
+  for (const std::size_t expected : {1, 2}) step(false, expected);
+  EXPECT_EQ(history.Redo(world, kBackground), nullptr);
+}
+
 TEST_F(UndoTest, AnEmptyCellTakesTheBackgroundOfNow) {
   Edit(EditKind::Stroke, Whole(), [&] { DrawBarrierLine(world, 2, 5, 20, 5, 0x00FF00u); });
   RecolourPixels(world, kBackground, 0x202020u);
