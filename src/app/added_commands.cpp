@@ -31,6 +31,11 @@ std::string_view ExtraKeyText(ExtraKey key) {
   return {};
 }
 
+// How the list names a key: a lone "." at the start of a line is easily read past.
+std::string_view ListedKeyName(std::string_view keys) {
+  return keys == "." ? std::string_view("Period (.)") : keys;
+}
+
 }  // namespace
 
 std::span<const AddedKey> AddedKeys() {
@@ -43,7 +48,7 @@ std::string AddedKeysText() {
     if (!text.empty()) text += "\r\n";
     // One key a line, "key – what it does": a box lays plain text out in a proportional font,
     // where tab stops do not line up.
-    text += keys;
+    text += ListedKeyName(keys);
     text += kKeySeparator;
     text += what;
   };

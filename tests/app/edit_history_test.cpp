@@ -234,8 +234,11 @@ TEST_F(EditHistoryTest, TheKeysBoxListsTheAddedKeysWhichNoAcceleratorOfTheTableU
     for (const ExtraKeyBinding& extra : kExtraKeys) EXPECT_NE(extra.keys, key.keys);
   }
   for (const ExtraKeyBinding& extra : kExtraKeys) {
-    EXPECT_NE(shell.messages[0].text.find(std::string(extra.keys) + std::string(kKeySeparator)),
-              std::string::npos);
+    // A line starts with the key's name; the period alone would be read past, so it is named.
+    const std::string listed = extra.keys == "." ? "Period (.)" : std::string(extra.keys);
+    EXPECT_NE(shell.messages[0].text.find("\r\n" + listed + std::string(kKeySeparator)),
+              std::string::npos)
+        << listed;
   }
   // Nothing to take back or make again: the keys do nothing.
   const World before = game.world;
