@@ -1,6 +1,7 @@
 # The installed program and its Debian package (`cpack` in the build folder makes
-# grainbox_VERSION_ARCH.deb there; the package tests make theirs in package/). resources/CMakeLists.txt installs the artwork, the help page,
-# the desktop entry and the manual page; this file adds the program and describes the package.
+# grainbox_VERSION-REVISION_ARCH.deb there; the package tests make theirs in package/).
+# resources/CMakeLists.txt installs the artwork, the help page, the desktop entry and the manual
+# page; this file adds the program and describes the package.
 install(TARGETS grainbox RUNTIME DESTINATION ${GRAINBOX_INSTALL_GAMESDIR})
 # Building the program builds everything the install puts in place.
 add_dependencies(grainbox grainbox_install_files)

@@ -117,7 +117,8 @@ std::vector<UnusableFolder> FindUnusableFolders(const Game& game) {
   check(game.base / "files", FolderUse::Written, "the session is not kept");
   check(GamesFolder(game.base), FolderUse::Written, "games are not saved there");
   check(game.base / "images", FolderUse::Read, "no pictures are offered");
-  check(ScreenshotFolder(game.base), FolderUse::MadeOnWrite, "screenshots (F12) are not saved");
+  check(ScreenshotFolder(game.base), FolderUse::MadeOnWrite,
+        "screenshots (F12) and clips (F9) are not saved");
   return found;
 }
 
@@ -134,7 +135,7 @@ void ReportStartFindings(const Game& game, Shell& shell, const StartFindings& fo
     shell.ShowCenteredMessage(
         "Grainbox found no home folder (HOME is not set and the password database has no entry "
         "for this user), so this copy will not keep its session or settings. Saving a game with "
-        "SaveAs still works, and screenshots (F12) go to \"" +
+        "SaveAs still works, and screenshots (F12) and clips (F9) go to \"" +
             ScreenshotFolder(game.base).string() + "\".",
         "No Home Folder", MessageButtons::Ok, MessageIcon::Warning);
   } else if (!found.unusableFolders.empty()) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,10 +14,9 @@ namespace grainbox {
 class ClipFile {
  public:
   // A new, empty temporary file in `folder` (made with its parents when missing and
-  // `makeFolder` is set), named
-  // <target>.tmp.XXXXXX as every safe write names its temporary files, created exclusively so
-  // that nothing already there is followed or written over. Null with `failure` set when that
-  // could not be done.
+  // `makeFolder` is set), named <target>.tmp.XXXXXX as every safe write names its temporary
+  // files, created exclusively so that nothing already there is followed or written over. Null
+  // with `failure` set when that could not be done.
   static std::unique_ptr<ClipFile> Create(const std::filesystem::path& folder,
                                           const std::string& target, bool makeFolder,
                                           std::string& failure);

@@ -129,15 +129,19 @@ void MainWindow::ToggleClip() {
 
 void MainWindow::RecordClipFrame(const QImage& frame) {
   if (!clip_) return;
+  // The frame slots are RGB32 today; a frame of another format is converted, so that a change
+  // there cannot leave the clip standing still. A conversion that fails (no memory for it) gives
+  // a null picture, and that frame is passed over.
+  const QImage* picture = &frame;
+  QImage converted;
   if (!ClipTakes(frame)) {
-    // The frame slots are RGB32 today; a frame of another format is converted, so that a
-    // change there cannot leave the clip standing still.
-    const QImage converted = frame.convertToFormat(QImage::Format_RGB32);
-    RecordClipFrame(converted);
-    return;
+    converted = frame.convertToFormat(QImage::Format_RGB32);
+    if (converted.isNull()) return;
+    picture = &converted;
   }
-  if (clip_->OnFrame(reinterpret_cast<const uint32_t*>(frame.constBits()), frame.bytesPerLine() / 4,
-                     simulation_->ShownFrameCycles(), simulation_->ReadCounter())) {
+  if (clip_->OnFrame(reinterpret_cast<const uint32_t*>(picture->constBits()),
+                     picture->bytesPerLine() / 4, simulation_->ShownFrameCycles(),
+                     simulation_->ReadCounter())) {
     EndClip();
   }
 }

@@ -2,7 +2,6 @@
 #include "world/motion.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -145,54 +144,6 @@ constexpr int32_t kTargetAhead = 16;
 // The queue is topped up once per block of slots, not once per slot.
 constexpr int32_t kBlock = 64;
 static_assert(kBlock + kTargetAhead < static_cast<int32_t>(DrawQueue::kAhead));
-
-// Which of the five candidates of a grain is the first empty one (0 ... 4, or MoveTable::kStuck
-// for none), by the empty cells near it: bits 0 ... 2 the cells x - 1, x, x + 1 on the row
-// below, bits 3 and 5 the cells x - 1 and x + 1 on its own row.
-using FirstEmptyTable = std::array<int8_t, 64>;
-constexpr FirstEmptyTable BuildFirstEmpty(int32_t d) {
-  FirstEmptyTable table{};
-  for (unsigned index = 0; index < table.size(); ++index) {
-    const auto belowAt = [&](int32_t dx) { return (index >> (dx + 1)) & 1u; };
-    const auto besideAt = [&](int32_t dx) { return (index >> (dx + 4)) & 1u; };
-    const unsigned empty[MoveTable::kStuck] = {belowAt(0), besideAt(-d), besideAt(d), belowAt(-d),
-                                               belowAt(d)};
-    int first = MoveTable::kStuck;
-    for (int k = MoveTable::kStuck - 1; k >= 0; --k) first = empty[k] != 0 ? k : first;
-    table[index] = static_cast<int8_t>(first);
-  }
-  return table;
-}
-constexpr FirstEmptyTable kFirstEmptyRight = BuildFirstEmpty(+1);
-constexpr FirstEmptyTable kFirstEmptyLeft = BuildFirstEmpty(-1);
-
-class FirstEmpty {
- public:
-  explicit FirstEmpty(int32_t d)
-      : table_(d > 0 ? kFirstEmptyRight.data() : kFirstEmptyLeft.data()) {}
-
-  // own, below: bit n set when cell x - 2 + n of that row is empty. The first cell and the
-  // grain's own are not candidates and do not count.
-  int Of(unsigned own, unsigned below) const {
-    return table_[((below >> 1) & 7u) | ((own & 0b1010u) << 2)];
-  }
-
- private:
-  const int8_t* table_;
-};
-
-// The empty cells among the four at `cell` ... `cell` + 3, as bits 0 ... 3.
-[[gnu::always_inline]] inline unsigned EmptyOfFour(const int32_t* cell) {
-#if defined(__SSE2__)
-  const __m128i states = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell));
-  const __m128i empty = _mm_cmpeq_epi32(states, _mm_set1_epi32(CellEmpty));
-  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(empty)));
-#else
-  unsigned bits = 0;
-  for (int n = 0; n < 4; ++n) bits |= (cell[n] == CellEmpty ? 1u : 0u) << n;
-  return bits;
-#endif
-}
 
 int32_t MoveAllMixing(Step& step, Random& random) {
   // Everything the loop uses is a local, so that no store to the grids or the table makes the
