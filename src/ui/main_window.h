@@ -50,6 +50,9 @@ inline constexpr int kPictureScrollBarTop = 160;
 inline constexpr int kPictureScrollBarHeight = 20;
 inline constexpr int kImageButtonPitch = 31;
 inline constexpr int kToolbarIconSize = 24;
+// What a screen reader reads for a toolbar's overflow button, which opens the menu of the buttons
+// a narrow window has no room for.
+inline constexpr char kOverflowButtonName[] = "More Buttons";
 // The tile a picture button shows while its thumbnail is being decoded.
 inline constexpr QRgb kPendingThumbnailColour = 0xFFD8D8D8;
 

@@ -112,6 +112,11 @@ QToolBar* NewToolbar(QWidget* parent, const QString& name) {
   toolbar->setFloatable(false);
   toolbar->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
   toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  // Qt's overflow button, which shows in a window too narrow for every button, has no text; a
+  // screen reader would read it as a button without a name.
+  if (auto* overflow = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+    overflow->setAccessibleName(QString(kOverflowButtonName));
+  }
   return toolbar;
 }
 

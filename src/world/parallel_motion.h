@@ -51,8 +51,9 @@ class MotionThreads {
 // result depends on the world and `random` alone, never on the number of threads. Records that
 // lie far off the grid are visited first, on the calling thread. While the window is minimised
 // every mixing target is the cell (0, 0), so the bands are moved in the same order on the calling
-// thread alone. Negates SideDirection and sets LiveCount as MoveParticles does; allocates only
-// when the table or the grid has grown past what an earlier step saw.
+// thread alone. Negates SideDirection and sets LiveCount as MoveParticles does. Its buffers (in
+// `threads`) grow as the table, the grid and the bands need, on whichever thread needs them, and
+// are kept for later steps, so a game whose size settles soon allocates nothing more.
 void MoveParticlesParallel(World& world, const Options& options, Random& random,
                            ClientExtent extent, MotionThreads& threads);
 

@@ -4,7 +4,7 @@
     toolbar_buttons.py APPLICATION
 
 One line per button, in the toolbars' order: the toolbar's name, the button's name ("-" for a
-button without one, which is the toolbar's overflow button), its rectangle on the screen
+button without one; the toolbar's overflow button is "More Buttons"), its rectangle on the screen
 (x y width height), whether it is showing, and the command id it sends ("-" for none),
 separated by tabs. The id comes from the button's description, which ends in "command N".
 Waits up to ten seconds for the application to appear on the accessibility bus.
@@ -45,7 +45,7 @@ def main():
     if app is None:
         print("no application %r on the accessibility bus" % sys.argv[1], file=sys.stderr)
         return 2
-    # Qt shows a checkable button as a check box, the overflow as a button without a name.
+    # Qt shows a checkable button as a check box.
     buttons = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX)
     for toolbar in walk(app):
         if toolbar.getRole() != pyatspi.ROLE_TOOL_BAR:

@@ -34,10 +34,11 @@ read_client() {
   ch=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
 }
 names_of() {  # names_of TOOLBAR: the toolbar's button names, one a line, the overflow left out
-  awk -F'\t' -v bar="$1" '$1 == bar && $2 != "-" { print $2 }' "$E2E_TMP/buttons"
+  awk -F'\t' -v bar="$1" -v more="$overflow" '$1 == bar && $2 != more { print $2 }' "$E2E_TMP/buttons"
 }
 ids_of() {  # ids_of TOOLBAR: the command ids of its buttons on one line, the overflow left out
-  awk -F'\t' -v bar="$1" '$1 == bar && $2 != "-" { print $5 }' "$E2E_TMP/buttons" | paste -sd' '
+  awk -F'\t' -v bar="$1" -v more="$overflow" '$1 == bar && $2 != more { print $5 }' "$E2E_TMP/buttons" |
+    paste -sd' '
 }
 middle_of() {  # middle_of ID: the client point in the middle of the button of command ID
   local box x y w h
@@ -46,7 +47,8 @@ middle_of() {  # middle_of ID: the client point in the middle of the button of c
   echo $((x + w / 2 - cx)) $((y + h / 2 - cy))
 }
 overflow_of() {  # overflow_of TOOLBAR: "x y w h" of its overflow button when it shows
-  awk -F'\t' -v bar="$1" '$1 == bar && $2 == "-" && $4 == "showing" { print $3 }' "$E2E_TMP/buttons"
+  awk -F'\t' -v bar="$1" -v more="$overflow" '$1 == bar && $2 == more && $4 == "showing" { print $3 }' \
+    "$E2E_TMP/buttons"
 }
 cursor_at() {  # cursor_at X Y: the X server's cursor image with the pointer at client (X, Y)
   xdotool mousemove --sync $(at "$1" "$2")
@@ -54,6 +56,7 @@ cursor_at() {  # cursor_at X Y: the X server's cursor image with the pointer at 
   "$cursor_image"
 }
 
+overflow='More Buttons'  # the name of each toolbar's overflow button
 main_names=$'Open\nSaveAs\nPlay\nReStart\nFaster\nSlower\n 100%\nSounds\nPrint\nSettings\nHelp'
 tools_names=$'Select\nBarrier\nAll\nBarriers\nParticles\nImports\nSand\nOil\nWater\nSeed\nFire\nSalt\nLaser\nCloud\nVirus'
 main_ids='507 508 509 510 511 512 513 514 515 506 534'
@@ -72,7 +75,8 @@ read_buttons
   fail "the tools toolbar's buttons send the commands $(ids_of 'Tools toolbar')"
 pass "each button carries the id of the command it sends"
 while IFS=$'\t' read -r bar name box showing _; do
-  if [ "$name" = - ]; then
+  [ "$name" != - ] || fail "a button of the $bar has no name for a screen reader"
+  if [ "$name" = "$overflow" ]; then
     [ "$showing" = hidden ] || fail "the $bar shows its overflow button at the first start"
     continue
   fi

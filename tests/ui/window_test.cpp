@@ -1,5 +1,6 @@
 // The main window on the offscreen platform: layout, toolbars and their font and overflow, menus,
 // check marks, dialogs, the single step and the screenshot.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -278,6 +279,26 @@ class WindowTest : public QObject {
     QCOMPARE(program.window->size(), QSize(1000, 880));
     QCOMPARE(frame.left() + frame.width(), 1920);
     QCOMPARE(frame.top(), 0);
+  }
+
+  void EveryToolbarButtonHasAName() {
+    // What assistive technology reads, the overflow button that a narrow window shows included.
+    Program program(2);
+    MainWindow& window = *program.window;
+    int overflows = 0;
+    for (QWidget* toolbar :
+         {static_cast<QWidget*>(window.MainToolbar()), static_cast<QWidget*>(window.ToolsToolbar()),
+          window.PictureToolbar()}) {
+      for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
+        QAccessibleInterface* readOut = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(readOut != nullptr);
+        const QString name = readOut->text(QAccessible::Name);
+        QVERIFY2(!name.trimmed().isEmpty(),
+                 qPrintable(toolbar->accessibleName() + ": a button without a name"));
+        if (name == kOverflowButtonName) ++overflows;
+      }
+    }
+    QCOMPARE(overflows, 2);  // the main and the tools toolbar
   }
 
   void MenusHoldTheirItems() {

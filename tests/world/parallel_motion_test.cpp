@@ -71,6 +71,15 @@ World EdgesAndBottom(const Options& options) {
   return world;
 }
 
+// A grid two cells wide, every cell at an edge, taller than two bands: half full of grains.
+World TwoColumns(const Options& options) {
+  World world = EmptyWorld(2, kHeight, kCapacity, options);
+  for (int32_t y = kHeight - 1; y >= kHeight / 2; --y) {
+    for (int32_t x = 0; x < 2; ++x) PlaceGrain(world, x, y, ColourOf(x + y));
+  }
+  return world;
+}
+
 // The default barriers and spouts, pouring into a table small enough to be compacted.
 World Spouts(const Options& options) {
   World world(kWidth * 3, kHeight * 2, 0);
@@ -95,6 +104,7 @@ const Scene kScenes[] = {
     {"FreeFallAcrossBandEdges", FreeFall, true, kNoFloor, 150, 0, true},
     {"FreeFallWithoutMixing", FreeFall, false, kNoFloor, 150, 0, true},
     {"EdgesAndBottom", EdgesAndBottom, true, kNoFloor, 200, 0, true},
+    {"TwoColumns", TwoColumns, true, {2, kHeight + PlayfieldTop + 1, false}, 200, 0, true},
     // Mixing targets clamped to a client narrower than the grid.
     {"NarrowClient", MixingPile, true, {30, kHeight + PlayfieldTop + 1, false}, 200, 0, true},
     // While minimised every mixing target is the cell (0, 0).
@@ -198,7 +208,7 @@ TEST_P(ParallelMotionTest, KeepsTheInvariantAndEveryGrain) {
   int32_t liveBefore = grains;
   std::vector<ParticlePosition> placesBefore = PlacesOfGrains(start);
   // Mixing targets clamped to a narrow or minimised client may lie far off; spouts reuse records.
-  const bool oneCell = !scene.extent.minimised && scene.extent.width >= kWidth;
+  const bool oneCell = !scene.extent.minimised && scene.extent.width >= start.Width();
   int cycle = 0;
   RunScene(scene, 4, [&](const World& world) {
     ++cycle;
