@@ -40,12 +40,9 @@ Side PlaceSide(int32_t position, int32_t outerLength, int32_t frame, int64_t lar
   return {static_cast<int32_t>(placed), static_cast<int32_t>(client)};
 }
 
-// One axis of a box: its near edge, kept over the owner's span and then on the area's.
-int32_t PlaceBoxSide(int64_t start, int64_t length, Span owner, Span available) {
+// One axis of a box: its near edge, kept on the area's span.
+int32_t PlaceBoxSide(int64_t start, int64_t length, Span available) {
   int64_t placed = start;
-  if (owner.length > 0 && (placed < owner.start || placed + length > owner.start + owner.length)) {
-    placed = owner.start + (owner.length - length) / 2;
-  }
   if (available.length > 0) {
     placed = std::min(placed, available.start + available.length - length);
     placed = std::max(placed, available.start);
@@ -57,15 +54,12 @@ int32_t PlaceBoxSide(int64_t start, int64_t length, Span owner, Span available) 
 
 }  // namespace
 
-BoxPlace PlaceBoxOver(BoxPlace box, ScreenArea owner, ScreenArea available) {
-  const bool hasOwner = owner.width > 0 && owner.height > 0;
+BoxPlace PlaceBoxOnArea(BoxPlace box, ScreenArea available) {
   const bool told = available.width > 0 && available.height > 0;
   const int64_t width = std::max(box.width, 0);
   const int64_t height = std::max(box.height, 0);
-  box.left = PlaceBoxSide(box.left, width, {owner.left, hasOwner ? owner.width : 0},
-                          {available.left, told ? available.width : 0});
-  box.top = PlaceBoxSide(box.top, height, {owner.top, hasOwner ? owner.height : 0},
-                         {available.top, told ? available.height : 0});
+  box.left = PlaceBoxSide(box.left, width, {available.left, told ? available.width : 0});
+  box.top = PlaceBoxSide(box.top, height, {available.top, told ? available.height : 0});
   return box;
 }
 

@@ -1,5 +1,5 @@
 // The main window's place and size from the stored "Left", "Top", "Width" and "Height", computed
-// without overflow and kept to what the desktop can show; a box's place over the main window.
+// without overflow and kept to what the desktop can show; a box's place on the desktop.
 #pragma once
 
 #include <cstdint>
@@ -52,14 +52,11 @@ struct BoxPlace {
   int32_t height = 0;
 };
 
-// Where the top-left corner of `box` goes when the box is meant to open over the window whose
-// outer rectangle is `owner` (a width or height of 0 or less: no owner), kept on the available
-// area. Along each axis the box keeps its corner when it lies within the owner there, and is
-// centred over the owner otherwise: a box wider or taller than the one its corner was chosen for
-// would else hang past the owner's far edge. Then, where the area is told, the box is moved just
-// far enough to lie in it (one larger than the area keeps its near edges, with the frame's
-// controls, on it). Computed in 64 bits and kept within the window
-// system's coordinates.
-BoxPlace PlaceBoxOver(BoxPlace box, ScreenArea owner, ScreenArea available = {});
+// Where the top-left corner of `box` goes on the available area: the corner asked for, whatever
+// the box's size (a box opens at its corner even where it hangs past its owner's edge), moved
+// just far enough that the whole box lies on the area where the area is told, so that no button
+// of it is off the desktop (one larger than the area keeps its near edges, with the frame's
+// controls, on it). Computed in 64 bits and kept within the window system's coordinates.
+BoxPlace PlaceBoxOnArea(BoxPlace box, ScreenArea available = {});
 
 }  // namespace grainbox

@@ -75,7 +75,7 @@ QString BoxText(std::string_view text) {
 QMessageBox::StandardButton RunMessageBox(QMessageBox& box, std::optional<QPoint> position,
                                           Qt::WindowModality modality) {
   box.setAccessibleName(box.windowTitle());
-  if (position) PlaceBoxOverOwner(box, *position, box.parentWidget());
+  if (position) PlaceBoxAt(box, *position, box.parentWidget());
   if (modality == Qt::NonModal) {
     RunModeless(box);
   } else {

@@ -58,8 +58,8 @@ int RunModeless(QDialog& dialog);
 std::string RunInputBox(QWidget* owner, std::string_view prompt, std::string_view title,
                         std::string_view proposed, QPoint position, int frameWidth);
 
-// Runs `box` with its top-left corner at `position` (where given; kept over the box's parent and
-// on its screen as PlaceBoxOverOwner says): without modality in a local event loop, or modal as
+// Runs `box` with its top-left corner at `position` (where given; kept on its parent's screen as
+// PlaceBoxAt says): without modality in a local event loop, or modal as
 // `modality` says. The standard button clicked, or NoButton.
 QMessageBox::StandardButton RunMessageBox(QMessageBox& box, std::optional<QPoint> position,
                                           Qt::WindowModality modality);

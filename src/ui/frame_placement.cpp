@@ -32,17 +32,16 @@ ScreenArea AreaOf(const QRect& rect) {
   return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
-// The corner for a box of outer size `size` asked to open at `corner` over `owner`.
+// The corner for a box of outer size `size` asked to open at `corner` on the screen of `owner`.
 QPoint BoxCorner(QPoint corner, QSize size, const QWidget* owner) {
-  ScreenArea over;
   ScreenArea available;
   if (owner != nullptr) {
-    const QWidget* window = owner->window();
-    over = AreaOf(window->frameGeometry());
-    if (const QScreen* screen = window->screen()) available = AreaOf(screen->availableGeometry());
+    if (const QScreen* screen = owner->window()->screen()) {
+      available = AreaOf(screen->availableGeometry());
+    }
   }
   const BoxPlace placed =
-      PlaceBoxOver({corner.x(), corner.y(), size.width(), size.height()}, over, available);
+      PlaceBoxOnArea({corner.x(), corner.y(), size.width(), size.height()}, available);
   return {placed.left, placed.top};
 }
 
@@ -68,7 +67,7 @@ void PlaceFrameAt(QWidget& window, QPoint corner) {
   });
 }
 
-void PlaceBoxOverOwner(QWidget& box, QPoint corner, const QWidget* owner) {
+void PlaceBoxAt(QWidget& box, QPoint corner, const QWidget* owner) {
   if (!WindowPositionsAreKnown()) return;
   QPointer<const QWidget> guardedOwner(owner);
   box.move(BoxCorner(corner, box.sizeHint(), owner));

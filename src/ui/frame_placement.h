@@ -24,10 +24,10 @@ void WhenFramed(QWidget& window, std::function<void(bool framed)> then);
 // Where positions are not known, the window is left where the window system puts it.
 void PlaceFrameAt(QWidget& window, QPoint corner);
 
-// PlaceFrameAt for a box that opens over `owner` (none: the box stands alone) with its frame's
-// top-left corner at `corner`, kept over the owner and on the owner's screen as PlaceBoxOver
-// (app/window_placement.h) says. The box's size is its size hint until it shows, and its real
-// outer size once the window manager has framed it, when it is placed again.
-void PlaceBoxOverOwner(QWidget& box, QPoint corner, const QWidget* owner);
+// PlaceFrameAt for a box of `owner` (none: the box stands alone) with its frame's top-left corner
+// at `corner`, kept on the owner's screen as PlaceBoxOnArea (app/window_placement.h) says. The
+// box's size is its size hint until it shows, and its real outer size once the window manager has
+// framed it, when it is placed again.
+void PlaceBoxAt(QWidget& box, QPoint corner, const QWidget* owner);
 
 }  // namespace grainbox

@@ -14,10 +14,9 @@ enum class MessageResult { Ok, Cancel, Yes, No };
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
-  // A message box with its top-left corner at CenterOverMainWindow(200, 200) (app/commands.h),
-  // or centred over the main window where a larger box would hang past its edge, that leaves
-  // the main window usable; returns the button chosen (closing the box counts as Cancel, or as
-  // Ok for a box with only Ok).
+  // A message box with its top-left corner at CenterOverMainWindow(200, 200) (app/commands.h)
+  // whatever its size, moved only to stay on the screen, that leaves the main window usable;
+  // returns the button chosen (closing the box counts as Cancel, or as Ok for a box with only Ok).
   virtual MessageResult ShowCenteredMessage(std::string_view text, std::string_view caption,
                                             MessageButtons buttons, MessageIcon icon) = 0;
 };

@@ -251,41 +251,35 @@ INSTANTIATE_TEST_SUITE_P(
 struct BoxCase {
   const char* name;
   BoxPlace box;  // the corner asked for, and the box's outer size
-  ScreenArea owner;
   ScreenArea available;
   int32_t left, top;  // where the corner goes
 };
 
 class BoxPlacement : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(BoxPlacement, KeepsTheBoxOverItsOwnerAndOnTheDesktop) {
+TEST_P(BoxPlacement, KeepsTheBoxsCornerWhateverItsSizeAndTheBoxOnTheDesktop) {
   const BoxCase& c = GetParam();
-  const BoxPlace placed = PlaceBoxOver(c.box, c.owner, c.available);
+  const BoxPlace placed = PlaceBoxOnArea(c.box, c.available);
   EXPECT_EQ(placed.left, c.left);
   EXPECT_EQ(placed.top, c.top);
   EXPECT_EQ(placed.width, c.box.width);
   EXPECT_EQ(placed.height, c.box.height);
 }
 
-// The default window's outer rectangle, and the corner of a 200 x 200 box in its middle.
-constexpr ScreenArea kOwner{100, 50, 680, 600};
-
+// The corner of a 200 x 200 box in the middle of the default window at (100, 50), 680 x 600.
 INSTANTIATE_TEST_SUITE_P(
     Boxes, BoxPlacement,
     ::testing::Values(
-        BoxCase{"FittingBoxKeepsItsCorner", {340, 250, 200, 200}, kOwner, kFullHd, 340, 250},
-        BoxCase{"WideBoxIsCentredAcross", {340, 250, 500, 130}, kOwner, kFullHd, 190, 250},
-        BoxCase{"TallBoxIsCentredDown", {340, 250, 300, 700}, kOwner, kFullHd, 340, 0},
-        BoxCase{"WiderThanItsOwner", {340, 250, 800, 130}, kOwner, kFullHd, 40, 250},
-        BoxCase{
-            "CentredThenOntoTheArea", {-60, 250, 500, 130}, {-300, 50, 680, 600}, kFullHd, 0, 250},
-        BoxCase{
-            "OwnerPastTheFarEdge", {1740, 250, 500, 130}, {1500, 50, 680, 600}, kFullHd, 1420, 250},
-        BoxCase{"LargerThanTheArea", {340, 250, 2000, 1200}, kOwner, kFullHd, 0, 0},
-        BoxCase{"NoOwnerNoArea", {-5000, 9000, 500, 130}, {}, {}, -5000, 9000},
+        BoxCase{"FittingBoxKeepsItsCorner", {340, 250, 200, 200}, kFullHd, 340, 250},
+        BoxCase{"WideBoxKeepsItsCornerPastItsOwnersEdge", {340, 250, 500, 130}, kFullHd, 340, 250},
+        BoxCase{"TallBoxKeepsItsCorner", {340, 250, 300, 700}, kFullHd, 340, 250},
+        BoxCase{"PastTheLeftEdgeMovesOn", {-60, 250, 500, 130}, kFullHd, 0, 250},
+        BoxCase{"PastTheFarEdgeMovesBack", {1740, 250, 500, 130}, kFullHd, 1420, 250},
+        BoxCase{"PastTheBottomMovesUp", {340, 1000, 300, 700}, kFullHd, 340, 380},
+        BoxCase{"LargerThanTheArea", {340, 250, 2000, 1200}, kFullHd, 0, 0},
+        BoxCase{"NoArea", {-5000, 9000, 500, 130}, {}, -5000, 9000},
         BoxCase{"AtTheLimits",
                 {kMax, kMin, kMax, kMax},
-                {kMin, kMin, kMax, kMax},
                 {},
                 kLowestWindowCoordinate,
                 kLowestWindowCoordinate}),

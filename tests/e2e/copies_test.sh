@@ -4,7 +4,7 @@
 #   copies_test.sh GRAINBOX GRAINBOX_TOOL SHARED_FROM_BIN
 # Two copies A and B: B says at start that it keeps nothing, A's session and settings are the
 # files left, byte for byte, and B asks nothing at its close; temporary files of A's survive B
-# and go at the next lone start. Each box opens over its main window. A copy killed with SIGKILL leaves the files to the next one.
+# and go at the next lone start. A copy killed with SIGKILL leaves the files to the next one.
 # Eight copies started at once make one owner. A data folder that cannot serve is named in a box,
 # a SIGTERM then ends with a failure status, and Escape in the close's box ends the program.
 set -euo pipefail
@@ -111,7 +111,6 @@ for layout_name in build installed; do
   start_copy B
   window_b=$(copy_window "$window_a") || fail "$layout: no window of B"
   box=$(wait_window '^Files in Use$' 15) || fail "$layout: B showed no box at start"
-  box_over "$box" "$window_b" "$layout: B's Files in Use box"
   [ "$(main_windows | wc -l)" = 2 ] || fail "$layout: the two copies do not both show"
   keys_to "$box" Return
   # B moved, so that settings saved by B would differ from A's.
@@ -190,7 +189,6 @@ for layout_name in build installed; do
   start_copy F
   window_f=$(copy_window) || fail "$layout: no window with $unusable a file"
   box=$(wait_window '^Folders$' 15) || fail "$layout: no box for $unusable as a file"
-  box_over "$box" "$window_f" "$layout: the Folders box"
   keys_to "$box" Return
   kill -TERM "$pid_F"
   exit_status "$pid_F"
@@ -204,7 +202,6 @@ for layout_name in build installed; do
   keys_to "$box" Return
   close_copy "$window_g"
   box=$(wait_window '^Save Failed$' 15) || fail "$layout: no Save Failed box at the close"
-  box_over "$box" "$window_g" "$layout: the Save Failed box"
   keys_to "$box" Escape
   exit_status "$pid_G"
   [ "$status" != 0 ] || fail "$layout: a close without its session ended with 0"

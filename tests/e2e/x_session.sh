@@ -120,22 +120,6 @@ wait_outer_geometry() {
   [ "$geometry" = "$wanted" ]
 }
 
-# Waits up to 5 s for the outer rectangle of the box BOX to lie within the outer rectangle of the
-# window OWNER; fails, naming both rectangles, when it never does: box_over BOX OWNER WHAT
-box_over() {
-  local bx by bw bh wx wy ww wh
-  for _ in $(seq 50); do
-    read -r bx by bw bh <<<"$(outer_geometry "$1")"
-    read -r wx wy ww wh <<<"$(outer_geometry "$2")"
-    if [ "$bx" -ge "$wx" ] && [ "$by" -ge "$wy" ] && [ $((bx + bw)) -le $((wx + ww)) ] &&
-      [ $((by + bh)) -le $((wy + wh)) ]; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "$3: the box ($bx $by $bw $bh) is not over its window ($wx $wy $ww $wh)"
-}
-
 # The client area's top-left corner on the screen: "x y".
 client_origin() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
