@@ -436,7 +436,8 @@ BENCHMARK(BM_CompactFullTable<true>)
     ->Name("LiteralCompactParticles/FullAgedPile")
     ->Unit(benchmark::kMillisecond);
 
-// The same pass on a pool of state.range(0) threads, the caller's included.
+// The same pass on a pool of state.range(0) threads, the caller's included. As in a cycle, the
+// step before it counted every record live, so the pass runs in cell order.
 void BM_CompactFullTableOnThreads(benchmark::State& state) {
   const Snapshot& snapshot = SnapshotOf(Scenario::PileAgedSpouts);
   ThreadPool pool(static_cast<int>(state.range(0)));
@@ -445,6 +446,7 @@ void BM_CompactFullTableOnThreads(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     world = snapshot.core;
+    world.LiveCount = world.ParticleCount;
     state.ResumeTiming();
     slots += world.ParticleCount;
     CompactParticles(world, &pool);

@@ -2,6 +2,7 @@
 #include "world/emission.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -181,6 +182,78 @@ int32_t RewriteLiveRunParallel(World& world, int32_t end, ThreadPool& pool) {
   return stop;
 }
 
+// The compaction of a table whose records 1 ... count are all live and each lie on a cell that
+// names them, in cell order on the pool's threads. Then every record keeps its slot and its cell,
+// and the compaction's only writes are the pixels of those cells, from the records' colours; no
+// record shares its cell with another (a cell names one slot), so the order of the writes does
+// not matter. Cell order reads the grids in order, where slot order reaches them at random.
+//
+// The pass proves its own condition: it counts the cells that name a record 1 ... count lying
+// there. Each record is counted at most once, at its own cell, and a dead or far record never,
+// so the count reaches `count` exactly when every record is live, on the grid and named by its
+// cell. Otherwise it returns false, having written only pixels that the compaction writes anyway
+// (the compaction reads no pixel), and the caller runs the compaction in slot order.
+class CellOrderRepaint {
+ public:
+  CellOrderRepaint(World& world, int32_t count, ThreadPool& pool)
+      : world_(world), count_(count), pool_(pool) {}
+
+  bool Run() {
+    // A sparse grid is cheaper in slot order: its cells outnumber its records many times.
+    if (int64_t{count_} * 8 < static_cast<int64_t>(world_.CellGrid.size())) return false;
+    const int parts = std::max(1, pool_.Threads() * 4);
+    std::atomic<int64_t> anchored{0};
+    const int32_t height = world_.Height();
+    pool_.Run(parts, [&](int part, int) {
+      const int32_t top = static_cast<int32_t>(int64_t{height} * part / parts);
+      const int32_t bottom = static_cast<int32_t>(int64_t{height} * (part + 1) / parts);
+      anchored.fetch_add(RepaintRows(top, bottom), std::memory_order_relaxed);
+    });
+    return anchored.load() == count_;
+  }
+
+ private:
+  // Rows top ... bottom - 1: each cell naming a record 1 ... count that lies there shows the
+  // record's colour. Returns the number of such cells. The record of a cell is requested
+  // 2 * kAhead cells before it is read, and its colour kAhead cells before.
+  int64_t RepaintRows(int32_t top, int32_t bottom) const {
+    static constexpr std::size_t kAhead = 64;
+    const ParticleHot* __restrict const hot = world_.ParticleTable.Hot();
+    const int32_t* __restrict const colours = world_.ParticleTable.Colours();
+    const int32_t* __restrict const cells = world_.CellGrid.data();
+    uint32_t* __restrict const pixels = world_.PixelGrid.Pixels();
+    const auto width = static_cast<std::size_t>(world_.Width());
+    const std::size_t first = static_cast<std::size_t>(top) * width;
+    const std::size_t end = static_cast<std::size_t>(bottom) * width;
+    const auto count = static_cast<uint32_t>(count_);
+    const CellOf cellOf{static_cast<uint32_t>(width), static_cast<uint32_t>(world_.Height())};
+    const auto slotOf = [&](std::size_t c) {
+      const int32_t s = cells[c];
+      return static_cast<uint32_t>(s) - 1u < count ? s : 0;
+    };
+    int64_t anchored = 0;
+    for (std::size_t c = first; c < end; ++c) {
+      if (c + 2 * kAhead < end) {
+        if (const int32_t s = slotOf(c + 2 * kAhead); s != 0) __builtin_prefetch(hot + s);
+      }
+      if (c + kAhead < end) {
+        if (const int32_t s = slotOf(c + kAhead); s != 0) __builtin_prefetch(colours + hot[s].cold);
+      }
+      const int32_t s = slotOf(c);
+      if (s == 0) continue;
+      const ParticleHot grain = hot[s];
+      if (cellOf(grain) != c) continue;
+      pixels[c] = static_cast<uint32_t>(colours[grain.cold]);
+      ++anchored;
+    }
+    return anchored;
+  }
+
+  World& world_;
+  int32_t count_;
+  ThreadPool& pool_;
+};
+
 }  // namespace
 
 void AddParticles(World& world, const Options& options, Random& random,
@@ -231,6 +304,15 @@ void AddParticles(World& world, const Options& options, Random& random,
 void CompactParticles(World& world, ThreadPool* pool) {
   ParticleTable& table = world.ParticleTable;
   const int32_t count = std::min(world.ParticleCount, table.Capacity());
+  // The last step's count of live records says whether the records are likely all live: a
+  // hint only, since the pass checks its condition itself (and a record the floor took in that
+  // step was counted live).
+  if (pool != nullptr && pool->Threads() > 1 && count > 0 && world.LiveCount >= count &&
+      CellOrderRepaint(world, count, *pool).Run()) {
+    world.ParticleCount = count;
+    CheckWorld(world, "CompactParticles");
+    return;
+  }
   int32_t i = pool != nullptr && pool->Threads() > 1
                   ? RewriteLiveRunParallel(world, count + 1, *pool)
                   : RewriteLiveRun(world, count + 1);

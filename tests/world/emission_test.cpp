@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "world/motion.h"
+#include "world/thread_pool.h"
 #include "world_builder.h"
 
 namespace grainbox {
@@ -181,6 +183,90 @@ TEST_F(EmissionTest, CompactionEdgeCases) {
   CompactParticles(none);
   EXPECT_EQ(none.ParticleCount, 0);
 }
+
+// A table full of live grains, each on its own cell, compacts on a pool in cell order; a record
+// that is dead, without its cell or on another's sends that pass back to slot order. Each case is
+// held against the same compaction on one thread, in slot order throughout.
+struct PooledCompactionCase {
+  const char* name;
+  void (*change)(World& world, uint32_t background);
+};
+
+class PooledCompactionTest : public ::testing::TestWithParam<PooledCompactionCase> {};
+
+TEST_P(PooledCompactionTest, GivesTheResultOfOneThread) {
+  Options options;
+  const auto background = uint32_t(options.BGRBGColor);
+  // A 24 x 16 grid, its lower 14 rows full, the slots in an order that has nothing to do with
+  // the cells', and every third pixel showing a colour traded by mixing.
+  constexpr int32_t kWidth = 24;
+  constexpr int32_t kHeight = 16;
+  std::vector<std::pair<int32_t, int32_t>> cells;
+  for (int32_t y = 2; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) cells.emplace_back(x, y);
+  }
+  Random shuffle(7);
+  for (std::size_t n = cells.size() - 1; n > 0; --n) {
+    std::swap(cells[n], cells[shuffle.Next() % (n + 1)]);
+  }
+  World world = testing::EmptyWorld(kWidth, kHeight, static_cast<int32_t>(cells.size()), options);
+  for (const auto& [x, y] : cells) {
+    const int32_t slot = testing::PlaceGrain(world, x, y, 0x100000u + uint32_t(x * 64 + y));
+    if (slot % 3 == 0) world.SetPixel(x, y, 0xABCDEF);
+  }
+  world.LiveCount = world.ParticleCount;
+  GetParam().change(world, background);
+
+  World oneThread = world;
+  CompactParticles(oneThread);
+  ThreadPool pool(4);
+  CompactParticles(world, &pool);
+  EXPECT_EQ(world.ParticleCount, oneThread.ParticleCount);
+  EXPECT_EQ(world.CellGrid, oneThread.CellGrid);
+  EXPECT_TRUE(std::equal(world.PixelGrid.Pixels(),
+                         world.PixelGrid.Pixels() + world.PixelGrid.PixelCount(),
+                         oneThread.PixelGrid.Pixels()));
+  for (int32_t slot = 1; slot <= world.ParticleTable.Capacity(); ++slot) {
+    EXPECT_TRUE(world.ParticleTable.Read(slot) == oneThread.ParticleTable.Read(slot)) << slot;
+  }
+  // No traded colour is left, however the pass ran.
+  for (int32_t slot = 1; slot <= world.ParticleCount; ++slot) {
+    const Particle record = world.ParticleTable.Read(slot);
+    if (world.CellAt(record.x, record.y) != slot) continue;
+    EXPECT_EQ(world.PixelAt(record.x, record.y), uint32_t(record.colour)) << slot;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PooledCompactionTest,
+    ::testing::Values(
+        PooledCompactionCase{"AllOnTheirCells", [](World&, uint32_t) {}},
+        // A spout cleared the cell under a live grain: the compaction gives it back.
+        PooledCompactionCase{"ACellCleared",
+                             [](World& world, uint32_t background) {
+                               const Particle record = world.ParticleTable.Read(40);
+                               world.ClearCell(record.x, record.y, background);
+                             }},
+        // Record 200 lies on record 30's cell, its own cleared: in slot order 200 takes it.
+        PooledCompactionCase{"TwoOnOneCell",
+                             [](World& world, uint32_t background) {
+                               Particle moved = world.ParticleTable.Read(200);
+                               const Particle other = world.ParticleTable.Read(30);
+                               world.ClearCell(moved.x, moved.y, background);
+                               moved.x = other.x;
+                               moved.y = other.y;
+                               world.ParticleTable.Write(200, moved);
+                             }},
+        // The floor took a grain in the last step, which still counted it live.
+        PooledCompactionCase{"ADeadRecord",
+                             [](World& world, uint32_t background) {
+                               const Particle record = world.ParticleTable.Read(77);
+                               world.ParticleTable.Kill(77);
+                               world.ClearCell(record.x, record.y, background);
+                             }}),
+    [](const ::testing::TestParamInfo<PooledCompactionCase>& row) {
+      return std::string(row.param.name);
+    });
 
 TEST_F(EmissionTest, RemoveAllParticlesKeepsBarriersAndImports) {
   World world = WorldFromPicture({"1#i2", "3...", "...."}, 10, options);
