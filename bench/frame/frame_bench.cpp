@@ -243,21 +243,28 @@ void WriteAgedPileSession(const std::filesystem::path& base, int32_t width, int3
   world.ParticleCount = slot;
   Random random(11);
   const ClientExtent extent{width, height, false};
-  {
-    std::unique_ptr<MotionThreads> threads;
-    if (shape.agingThreads > 1) {
-      threads = std::make_unique<MotionThreads>(shape.agingThreads);
-      options.ParallelMotion = 1;
+  std::unique_ptr<MotionThreads> threads;
+  if (shape.agingThreads > 1) threads = std::make_unique<MotionThreads>(shape.agingThreads);
+  const auto step = [&] {
+    if (threads) {
+      MoveParticlesParallel(world, options, random, extent, *threads);
+    } else {
+      MoveParticles(world, options, random, extent);
     }
-    NullHost host;
-    for (int n = 0; n < agingCycles; ++n) {
-      if (threads) {
-        MoveParticlesParallel(world, options, random, extent, *threads);
-      } else {
-        MoveParticles(world, options, random, extent);
-      }
+  };
+  for (int n = 0; n < agingCycles; ++n) step();
+  // The tracer takes the table's last slot, after the spouts have filled the others, so that it
+  // starts at the top of its shaft.
+  const int32_t forTracer = shape.tracer ? 1 : 0;
+  if (spouts) {
+    AddDefaultStreams(world, extent);
+    world.ParticleTable.Resize(options.PMax - forTracer);
+    while (world.ParticleCount < world.ParticleTable.Capacity()) {
+      step();
+      AddParticles(world, options, random);
     }
-    options.ParallelMotion = 0;
+    world.ParticleTable.Resize(options.PMax);
+    slot = world.ParticleCount;
   }
   if (shape.tracer && slot < options.PMax) {
     ++slot;
@@ -266,13 +273,6 @@ void WriteAgedPileSession(const std::filesystem::path& base, int32_t width, int3
     world.SetPixel(width - 1, 0, kTracerColour);
     world.ParticleCount = slot;
   }
-  if (spouts) {
-    AddDefaultStreams(world, extent);
-    while (world.ParticleCount < world.ParticleTable.Capacity()) {
-      MoveParticles(world, options, random, extent);
-      AddParticles(world, options, random);
-    }
-  }
   std::filesystem::create_directories(base / "files");
   // Without the session the program would start on a fresh playfield and measure that instead.
   if (const WriteResult saved = SaveGame(SessionPath(base), world); !saved) {
@@ -280,8 +280,7 @@ void WriteAgedPileSession(const std::filesystem::path& base, int32_t width, int3
     std::exit(1);
   }
   std::printf("pile: %d grains on a %d x %d playfield, aged %d cycles%s%s\n", slot, width, height,
-              agingCycles,
-              spouts ? ", then the default spouts until the table of 1,000,000 was full" : "",
+              agingCycles, spouts ? ", then the default spouts until the table was full" : "",
               shape.tracer ? ", a tracer at the top of the rightmost column" : "");
 }
 
@@ -483,7 +482,8 @@ int main(int argc, char** argv) {
   bool spouts = false;
   // --write-session=FOLDER: only the aged pile with its tracer, as the session of that program
   // folder, for the real program to be started on (see bench/README.md); with --width=W,
-  // --height=H, --rows=N, --barrier=ROW, --pmax=N, --aging=CYCLES, --aging-threads=T.
+  // --height=H, --rows=N, --barrier=ROW, --pmax=N, --aging=CYCLES, --aging-threads=T, and
+  // --spouts for the default spouts poured until the table is full.
   std::string sessionFolder;
   int32_t width = 3840;
   int32_t height = 2160;
@@ -509,7 +509,7 @@ int main(int argc, char** argv) {
     if (value("--aging-threads=") > 0) shape.agingThreads = value("--aging-threads=");
   }
   if (!sessionFolder.empty()) {
-    grainbox::WriteAgedPileSession(sessionFolder, width, height, aging, false, shape);
+    grainbox::WriteAgedPileSession(sessionFolder, width, height, aging, spouts, shape);
     return 0;
   }
   QApplication app(argc, argv);
