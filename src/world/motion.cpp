@@ -58,19 +58,13 @@ class DrawQueue {
   int8_t ring_[kRing] = {};
 };
 
-// Without mixing, piles stay and falling grains move, so the tests in order are well predicted,
-// and the writes need not wait for the cells read (an outcome chosen by arithmetic measured twice
-// as slow on a falling block). A grain that stays writes nothing. Nothing is requested ahead:
-// slot order mostly follows position here (falling grains, settled piles, passes over dead
-// slots), the processor's own prefetching keeps up, and requests measured 20-50 % slower.
+// Without mixing, each grain on the fast path takes the Settler's move (see there). Nothing is
+// requested ahead: slot order mostly follows position here (falling grains, settled piles, passes
+// over dead slots), the processor's own prefetching keeps up, and requests measured 20-50 %
+// slower.
 int32_t MoveAllSettling(Step& step) {
-  ParticleHot* __restrict const hot = step.hot;
-  const int32_t* __restrict const colours = step.colours;
-  int32_t* __restrict const cells = step.cells;
-  uint32_t* __restrict const pixels = step.pixels;
-  const int32_t d = step.d;
-  const std::ptrdiff_t width = step.width;
-  const uint32_t background = step.background;
+  const ParticleHot* __restrict const hot = step.hot;
+  const Settler settler(step);
   // Particles appended later in the cycle wait for the next step.
   const int32_t count = step.world.ParticleCount;
   int32_t live = 0;
@@ -86,37 +80,7 @@ int32_t MoveAllSettling(Step& step) {
       continue;
     }
     ++live;
-    const std::size_t here = step.Index(x, y);
-    const int32_t* c = cells + here;
-    std::ptrdiff_t offset;
-    int32_t dx = 0;
-    int32_t dy = 1;
-    if (c[width] == CellEmpty) {
-      offset = width;
-    } else if (c[-d] == CellEmpty) {
-      offset = -d;
-      dx = -d;
-      dy = 0;
-    } else if (c[d] == CellEmpty) {
-      offset = d;
-      dx = d;
-      dy = 0;
-    } else if (c[width - d] == CellEmpty) {
-      offset = width - d;
-      dx = -d;
-    } else if (c[width + d] == CellEmpty) {
-      offset = width + d;
-      dx = d;
-    } else {
-      continue;
-    }
-    const std::size_t target = here + static_cast<std::size_t>(offset);
-    hot[i].x = static_cast<int16_t>(x + dx);
-    hot[i].y = static_cast<int16_t>(y + dy);
-    pixels[here] = background;
-    cells[here] = CellEmpty;
-    pixels[target] = static_cast<uint32_t>(colours[grain.cold]);
-    cells[target] = i;
+    settler.Move(step.Index(x, y), i, grain);
   }
   return live;
 }

@@ -231,6 +231,73 @@ class FirstEmpty {
   const int8_t* table_;
 };
 
+// The move of a grain without mixing on the fast path (Step::Fast holds at its position): into
+// the first empty one of its five candidates, tested in order, or none. Without mixing, piles stay
+// and falling grains move, so the tests in order are well predicted, and the writes need not wait
+// for the cells read (an outcome chosen by arithmetic measured twice as slow on a falling block).
+// A grain that stays writes nothing. Made once before a loop, so that the grids' addresses stay
+// in registers (read through the Step at every move, they were reloaded after every write, and a
+// falling block took 10-20 % longer).
+class Settler {
+ public:
+  explicit Settler(const Step& step)
+      : hot_(step.hot),
+        colours_(step.colours),
+        cells_(step.cells),
+        pixels_(step.pixels),
+        width_(step.width),
+        d_(step.d),
+        background_(step.background) {}
+
+  // Slot i, whose record reads `grain`. Inlined by force: it is the body of both steps' loops.
+  [[gnu::always_inline]] void Move(std::size_t here, int32_t i, ParticleHot grain) const {
+    ParticleHot* __restrict const hot = hot_;
+    int32_t* __restrict const cells = cells_;
+    uint32_t* __restrict const pixels = pixels_;
+    const std::ptrdiff_t width = width_;
+    const int32_t d = d_;
+    const int32_t* c = cells + here;
+    std::ptrdiff_t offset;
+    int32_t dx = 0;
+    int32_t dy = 1;
+    if (c[width] == CellEmpty) {
+      offset = width;
+    } else if (c[-d] == CellEmpty) {
+      offset = -d;
+      dx = -d;
+      dy = 0;
+    } else if (c[d] == CellEmpty) {
+      offset = d;
+      dx = d;
+      dy = 0;
+    } else if (c[width - d] == CellEmpty) {
+      offset = width - d;
+      dx = -d;
+    } else if (c[width + d] == CellEmpty) {
+      offset = width + d;
+      dx = d;
+    } else {
+      return;
+    }
+    const std::size_t target = here + static_cast<std::size_t>(offset);
+    hot[i].x = static_cast<int16_t>(grain.x + dx);
+    hot[i].y = static_cast<int16_t>(grain.y + dy);
+    pixels[here] = background_;
+    cells[here] = CellEmpty;
+    pixels[target] = static_cast<uint32_t>(colours_[grain.cold]);
+    cells[target] = i;
+  }
+
+ private:
+  ParticleHot* hot_;
+  const int32_t* colours_;
+  int32_t* cells_;
+  uint32_t* pixels_;
+  std::ptrdiff_t width_;
+  int32_t d_;
+  uint32_t background_;
+};
+
 // The empty cells among the four at `cell` ... `cell` + 3, as bits 0 ... 3.
 [[gnu::always_inline]] inline unsigned EmptyOfFour(const int32_t* cell) {
 #if defined(__SSE2__)

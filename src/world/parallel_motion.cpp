@@ -124,6 +124,7 @@ class BandMover {
         interior_(Interior::Of(step)),
         moves_(step.d, step.width),
         firstEmpty_(step.d),
+        settler_(step),
         top_(band == 0 ? INT32_MIN : band * kMotionBandRows),
         bottom_(band == bands.count - 1 ? INT32_MAX : (band + 1) * kMotionBandRows - 1) {}
 
@@ -213,38 +214,7 @@ class BandMover {
         step_.Slow(i);
         return;
       }
-      const int32_t d = step_.d;
-      const std::size_t here = Index(x, y);
-      const int32_t* c = cells + here;
-      std::ptrdiff_t offset;
-      int32_t dx = 0;
-      int32_t dy = 1;
-      if (c[width] == CellEmpty) {
-        offset = width;
-      } else if (c[-d] == CellEmpty) {
-        offset = -d;
-        dx = -d;
-        dy = 0;
-      } else if (c[d] == CellEmpty) {
-        offset = d;
-        dx = d;
-        dy = 0;
-      } else if (c[width - d] == CellEmpty) {
-        offset = width - d;
-        dx = -d;
-      } else if (c[width + d] == CellEmpty) {
-        offset = width + d;
-        dx = d;
-      } else {
-        return;
-      }
-      const std::size_t target = here + static_cast<std::size_t>(offset);
-      hot[i].x = static_cast<int16_t>(x + dx);
-      hot[i].y = static_cast<int16_t>(y + dy);
-      pixels[here] = step_.background;
-      cells[here] = CellEmpty;
-      pixels[target] = static_cast<uint32_t>(step_.colours[grain.cold]);
-      cells[target] = i;
+      settler_.Move(Index(x, y), i, grain);
     }
   }
 
@@ -253,6 +223,7 @@ class BandMover {
   const Interior interior_;
   const MoveTable moves_;
   const FirstEmpty firstEmpty_;
+  const Settler settler_;
   const int32_t top_;
   const int32_t bottom_;
 };
