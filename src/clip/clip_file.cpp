@@ -52,6 +52,7 @@ std::unique_ptr<ClipFile> ClipFile::Create(const std::filesystem::path& folder,
     const int fd =
         openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
+      HoldWhileWritten(fd);
       return std::unique_ptr<ClipFile>(new ClipFile(directory, fd, folder, std::move(name)));
     }
     if (errno != EEXIST) {

@@ -2,6 +2,7 @@
 #include "storage/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,7 @@ WriteResult WriteFileSafely(const std::filesystem::path& path,
   }
   if (fd < 0) return {ErrorText(EEXIST)};
   Descriptor file(system, fd);
+  HoldWhileWritten(fd);
 
   FileSink sink(system, fd);
   const bool written = write(sink) && sink.Flush();
@@ -211,7 +213,11 @@ int RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                               const std::function<bool(const std::string& target)>& isTarget) {
   int removed = 0;
   std::error_code error;
-  std::vector<std::filesystem::path> stale;
+  struct Stale {
+    std::filesystem::path path;
+    bool regular;
+  };
+  std::vector<Stale> stale;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
     const std::string name = it->path().filename().string();
@@ -219,13 +225,28 @@ int RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
     if (target.empty() || !isTarget(target)) continue;
     std::error_code typeError;
     const auto type = it->symlink_status(typeError).type();
-    if (!typeError && type != std::filesystem::file_type::directory) stale.push_back(it->path());
+    if (typeError || type == std::filesystem::file_type::directory) continue;
+    stale.push_back({it->path(), type == std::filesystem::file_type::regular});
   }
-  for (const std::filesystem::path& file : stale) {
+  for (const Stale& file : stale) {
+    // A regular file that another program holds is being written now (another copy's save, or
+    // its clip while it records): it stays. Nothing else is opened.
+    const int fd =
+        file.regular ? open(file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      close(fd);
+      continue;
+    }
     // unlink removes a link itself, never what it points to.
-    if (unlink(file.c_str()) == 0) ++removed;
+    if (unlink(file.path.c_str()) == 0) ++removed;
+    if (fd >= 0) close(fd);
   }
   return removed;
+}
+
+void HoldWhileWritten(int fd) {
+  // Advisory and best effort: a file system without locks still takes the file.
+  if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
 }
 
 std::vector<std::filesystem::path> ListFolderFiles(const std::filesystem::path& folder,

@@ -100,9 +100,15 @@ std::string TemporaryName(const std::string& target);
 
 // Removes the files in `folder` that a killed WriteFileSafely left behind: <target>.tmp.XXXXXX and
 // <target>.tmp, for every target name that `isTarget` accepts. Entries of such a name that are
-// folders are left alone; links are removed, never followed. Returns how many were removed.
+// folders are left alone; links are removed, never followed; a file that a writer holds (see
+// HoldWhileWritten) is being written by another program, and stays. Returns how many were removed.
 int RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                               const std::function<bool(const std::string& target)>& isTarget);
+
+// Marks the temporary file open as `fd` as being written, until it is closed (an flock of its
+// own), so that RemoveStaleTemporaryFiles in another copy of the program leaves it alone.
+// WriteFileSafely does so with each temporary file it makes.
+void HoldWhileWritten(int fd);
 
 // The regular files in `folder`, links to them included, in the order in which the folder lists
 // them and at most `maxCount` of them: the listing stops there, however large the folder. Folders,

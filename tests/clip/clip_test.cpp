@@ -15,6 +15,7 @@
 #include "clip/clip_encoder.h"
 #include "clip/clip_file.h"
 #include "clip/clip_recorder.h"
+#include "storage/file_io.h"
 #include "support/clip_decode.h"
 #include "support/scratch_folder.h"
 
@@ -243,6 +244,20 @@ TEST(ClipFile, TakesTheFirstFreeNameAndNeverReplacesAFileOrFollowsALink) {
   EXPECT_EQ(ReadBytes(scratch / "clip-3.webp"), (std::vector<unsigned char>{1, 2, 3}));
   EXPECT_EQ(EntryNames(scratch.Path()),
             (std::vector<std::string>{"clip-2.webp", "clip-3.webp", "clip.webp"}));
+}
+
+// Another copy of the program that starts while this one records leaves the recording alone.
+TEST(ClipFile, AnotherCopysStartLeavesARecordingAlone) {
+  ScratchFolder scratch;
+  auto file = NewFile(scratch.Path());
+  ASSERT_TRUE(file->Append(std::vector<unsigned char>{1, 2, 3}));
+  EXPECT_EQ(RemoveStaleTemporaryFiles(scratch.Path(),
+                                      [](const std::string& target) {
+                                        return std::filesystem::path(target).extension() == ".webp";
+                                      }),
+            0);
+  EXPECT_EQ(file->PlaceAsNew(Named), scratch / "clip.webp") << file->Failure();
+  EXPECT_EQ(ReadBytes(scratch / "clip.webp"), (std::vector<unsigned char>{1, 2, 3}));
 }
 
 TEST(ClipFile, AFolderGoneIsAReasonAndLeavesNoFile) {

@@ -324,6 +324,24 @@ TEST(StaleTemporaryFilesTest, OnlyTheTemporaryFilesOfAcceptedTargetsGo) {
   EXPECT_EQ(ReadText(scratch / "victim"), "outside");
 }
 
+// Another copy of the program that starts while this one saves removes what killed programs left
+// beside the file, and leaves alone the temporary file being written: the save ends well.
+TEST(StaleTemporaryFilesTest, TheFileBeingWrittenStays) {
+  ScratchFolder folder;
+  WriteText(folder / "session.gam", "old");
+  WriteText(folder / "session.gam.tmp.Left01", "left by a killed program");
+  const auto isSession = [](const std::string& target) { return target == "session.gam"; };
+  int removedMeanwhile = -1;
+  const WriteResult saved = WriteFileSafely(folder / "session.gam", [&](ByteSink& sink) {
+    removedMeanwhile = RemoveStaleTemporaryFiles(folder.Path(), isSession);
+    return sink.Write("new", 3);
+  });
+  EXPECT_TRUE(saved) << saved.failure;
+  EXPECT_EQ(removedMeanwhile, 1);
+  EXPECT_EQ(ReadText(folder / "session.gam"), "new");
+  EXPECT_EQ(EntryNames(folder.Path()), std::vector<std::string>{"session.gam"});
+}
+
 struct BoundedReadCase {
   const char* name;
   std::function<void(const std::filesystem::path&)> make;
