@@ -13,19 +13,6 @@ source "$here/x_session.sh"
 program=$(realpath "$1")
 probe=$(realpath "$2")
 
-mounts=()
-clip_cleanup() {
-  [ -n "${program_pid:-}" ] && kill -9 "$program_pid" 2>/dev/null || true
-  sleep 0.2
-  local path
-  for path in "${mounts[@]:-}"; do
-    [ -n "$path" ] && umount -l "$path" 2>/dev/null || true
-  done
-  chmod -R u+w "$E2E_TMP" 2>/dev/null || true
-  e2e_cleanup
-}
-trap clip_cleanup EXIT
-
 width=1920
 height=1400
 floor_row=1179  # the pile's barrier floor; the pile's top row is 659, where the tracer lands at 658
@@ -144,7 +131,7 @@ record_clip "aged pile" 658
 before=$(ls "$folder/screenshots")
 made_readonly=""
 if mount --bind "$folder/screenshots" "$folder/screenshots" 2>/dev/null; then
-  mounts+=("$folder/screenshots")
+  E2E_MOUNTS+=("$folder/screenshots")
   mount -o remount,bind,ro "$folder/screenshots" 2>/dev/null && made_readonly=mount
 else
   chmod a-w "$folder/screenshots" && made_readonly=chmod
@@ -162,13 +149,13 @@ if [ -n "$made_readonly" ] && ! touch "$folder/screenshots/probe" 2>/dev/null; t
 else
   echo "skip: screenshots/ cannot be made read-only for this user"
 fi
-[ "$made_readonly" = mount ] && umount -l "$folder/screenshots" && mounts=()
+[ "$made_readonly" = mount ] && umount -l "$folder/screenshots" && E2E_MOUNTS=()
 [ "$made_readonly" = chmod ] && chmod u+w "$folder/screenshots"
 
 # ---- a full disk under the screenshots folder: a small tmpfs, where this user may mount one
 disk=$folder/screenshots
 if mount -t tmpfs -o size=3m tmpfs "$disk" 2>/dev/null; then
-  mounts+=("$disk")
+  E2E_MOUNTS+=("$disk")
   launch_active
   keys_to "$window" F9
   wait_caption 'Recording a clip' >/dev/null

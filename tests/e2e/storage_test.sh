@@ -11,23 +11,6 @@ source "$here/x_session.sh"
 program=$(realpath "$1")
 tool=$(realpath "$2")
 
-# Mounts made here go before the scratch folder does; the program must be gone first.
-mounts=()
-writable_again=()
-storage_cleanup() {
-  [ -n "${program_pid:-}" ] && kill -9 "$program_pid" 2>/dev/null || true
-  sleep 0.2
-  local path
-  for path in "${mounts[@]:-}"; do
-    [ -n "$path" ] && umount -l "$path" 2>/dev/null || true
-  done
-  for path in "${writable_again[@]:-}"; do
-    [ -n "$path" ] && chmod u+w "$path" 2>/dev/null || true
-  done
-  e2e_cleanup
-}
-trap storage_cleanup EXIT
-
 start_x 1280x1024
 log=$E2E_TMP/program.log
 
@@ -141,7 +124,7 @@ disk=$E2E_TMP/disk
 mkdir -p "$disk"
 disk_mib=$(($(stat -c %s "$program") / 1048576 + 40))
 if mount -t tmpfs -o size=${disk_mib}m tmpfs "$disk" 2>/dev/null; then
-  mounts+=("$disk")
+  E2E_MOUNTS+=("$disk")
   new_folder "$disk/game"
   fill() { dd if=/dev/zero of="$disk/filler" bs=1M 2>/dev/null || true; }
   launch
@@ -214,11 +197,10 @@ cp "$folder/files/session.gam" "$E2E_TMP/session.before"
 launch
 readonly=""
 if mount --bind "$folder/files" "$folder/files" 2>/dev/null; then
-  mounts+=("$folder/files")
+  E2E_MOUNTS+=("$folder/files")
   mount -o remount,bind,ro "$folder/files" 2>/dev/null && readonly=mount
 else
   chmod a-w "$folder/files"
-  writable_again+=("$folder/files")
   readonly=chmod
 fi
 if [ -n "$readonly" ] && ! touch "$folder/files/probe" 2>/dev/null; then

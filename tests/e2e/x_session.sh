@@ -15,9 +15,11 @@ fi
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_TMP=$(mktemp -d)
 E2E_PIDS=()
+# What a test mounts below the scratch folder: released at the exit, once the processes are gone.
+E2E_MOUNTS=()
 
 e2e_cleanup() {
-  local pid
+  local pid path
   for pid in "${E2E_PIDS[@]:-}"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   done
@@ -25,6 +27,11 @@ e2e_cleanup() {
   for pid in "${E2E_PIDS[@]:-}"; do
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
   done
+  for path in "${E2E_MOUNTS[@]:-}"; do
+    [ -n "$path" ] && umount -l "$path" 2>/dev/null || true
+  done
+  # A test may have taken write permission away from a folder of its own.
+  chmod -R u+w "$E2E_TMP" 2>/dev/null || true
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
